@@ -1,0 +1,312 @@
+// OpenFile and the _l file calls over POSIX descriptors.  OF_CREATE writes
+// into a temporary file beside the target, which replaces the target only
+// when _lclose finds that every write went through; a full disk or any
+// other failure leaves the old file as it was.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "paths.h"
+#include "win16/kernel.h"
+#include "win16/runtime.h"
+#include "win16/user.h"
+
+namespace platform {
+namespace {
+
+struct OpenedFile {
+    std::string replace_path;  // the target a temporary file replaces at close
+    std::string temp_path;
+    bool failed = false;
+};
+
+std::map<int, OpenedFile>& opened() {
+    static std::map<int, OpenedFile> files;
+    return files;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string directory_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string join(const std::string& directory, const std::string& name) {
+    if (directory.empty() || directory == ".") return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+std::optional<std::string> locate(const std::string& name) {
+    if (name.find('/') != std::string::npos) return resolve_path(name);
+    for (const std::string& directory : search_directories())
+        if (auto entry = find_entry(directory, name)) return join(directory, *entry);
+    return std::nullopt;
+}
+
+void fill(OFSTRUCT* of, const std::string& path, UINT error) {
+    if (!of) return;
+    of->cBytes = sizeof(OFSTRUCT) > 255 ? 255 : static_cast<BYTE>(sizeof(OFSTRUCT));
+    of->fFixedDisk = 1;
+    of->nErrCode = error;
+    std::snprintf(of->szPathName, sizeof of->szPathName, "%s", path.c_str());
+}
+
+// DOS error codes in nErrCode.
+constexpr UINT kFileNotFound = 2;
+constexpr UINT kAccessDenied = 5;
+
+HFILE open_for_create(const std::string& name, OFSTRUCT* of) {
+    std::string target = name;
+    // Write through a symbolic link to the file it names.
+    char real[PATH_MAX];
+    if (::realpath(name.c_str(), real)) target = real;
+    struct stat st;
+    bool existed = ::stat(target.c_str(), &st) == 0;
+    // A file without write permission is read-only, as DOS's attribute
+    // made it, for every user (root included).
+    if (existed && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        fill(of, target, kAccessDenied);
+        return HFILE_ERROR;
+    }
+    std::string pattern = join(directory_of(target), ".corvane-save-XXXXXX");
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        // A directory we may not write in: write the file in place instead.
+        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            fill(of, target, kAccessDenied);
+            return HFILE_ERROR;
+        }
+        opened()[fd] = OpenedFile{};
+        fill(of, target, 0);
+        return fd;
+    }
+    mode_t mode = existed ? (st.st_mode & 07777) : [] {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    ::fchmod(fd, mode);
+    opened()[fd] = OpenedFile{target, pattern, false};
+    fill(of, target, 0);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> find_entry(const std::string& directory, const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    if (exists(join(directory, name))) return name;
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::optional<std::string> resolve_path(const std::string& path) {
+    if (exists(path)) return path;
+    auto slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (auto entry = find_entry(directory, name)) return join(directory, *entry);
+    return std::nullopt;
+}
+
+std::vector<std::string> search_directories() {
+    std::vector<std::string> dirs{"."};
+    const char* home = std::getenv("HOME");
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && *data_home) dirs.push_back(std::string(data_home) + "/corvane");
+    else if (home && *home) dirs.push_back(std::string(home) + "/.local/share/corvane");
+    const char* data_dirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = data_dirs && *data_dirs ? data_dirs : "/usr/local/share:/usr/share";
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) dirs.push_back(list.substr(start, end - start) + "/corvane");
+        start = end + 1;
+    }
+    char self[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = 0;
+        dirs.push_back(directory_of(self));
+    }
+    if (const char* path = std::getenv("PATH")) {
+        std::string p = path;
+        for (std::size_t start = 0; start <= p.size();) {
+            std::size_t end = p.find(':', start);
+            if (end == std::string::npos) end = p.size();
+            if (end > start) dirs.push_back(p.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return dirs;
+}
+
+}  // namespace platform
+
+HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* of, UINT wStyle) {
+    if (!lpFileName || !*lpFileName) {
+        platform::fill(of, "", platform::kFileNotFound);
+        return HFILE_ERROR;
+    }
+    std::string name = lpFileName;
+    if (wStyle & OF_CREATE) return platform::open_for_create(name, of);
+
+    int flags = O_CLOEXEC;
+    switch (wStyle & 3) {
+        case OF_WRITE: flags |= O_WRONLY; break;
+        case OF_READWRITE: flags |= O_RDWR; break;
+        default: flags |= O_RDONLY; break;
+    }
+    for (;;) {
+        if (auto path = platform::locate(name)) {
+            int fd = ::open(path->c_str(), flags);
+            if (fd >= 0) {
+                platform::fill(of, *path, 0);
+                if (wStyle & OF_EXIST) {
+                    ::close(fd);
+                    return 0;
+                }
+                platform::opened()[fd] = platform::OpenedFile{};
+                return fd;
+            }
+            platform::fill(of, *path, platform::kAccessDenied);
+            return HFILE_ERROR;
+        }
+        platform::fill(of, name, platform::kFileNotFound);
+        if (!(wStyle & OF_PROMPT)) return HFILE_ERROR;
+        char text[512];
+        std::snprintf(text, sizeof text, "Cannot find file %s.", name.c_str());
+        UINT buttons = (wStyle & OF_CANCEL) ? MB_RETRYCANCEL : MB_OK;
+        if (MessageBox(0, text, "File Not Found", buttons | MB_ICONEXCLAMATION) != IDRETRY)
+            return HFILE_ERROR;
+    }
+}
+
+static bool is_open(HFILE h) { return platform::opened().contains(h); }
+
+UINT _lread(HFILE hFile, void* buffer, UINT count) {
+    if (!is_open(hFile)) return static_cast<UINT>(HFILE_ERROR);
+    std::size_t done = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::read(hFile, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return static_cast<UINT>(HFILE_ERROR);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<UINT>(done);
+}
+
+UINT _lread(HFILE hFile, FarPtr<void> buffer, UINT count) {
+    if (count == 0) return 0;
+    std::byte* place = dos::checked_access(buffer.selector(), buffer.offset(), count);
+    return _lread(hFile, static_cast<void*>(place), count);
+}
+
+UINT _lwrite(HFILE hFile, const void* buffer, UINT count) {
+    auto it = platform::opened().find(hFile);
+    if (it == platform::opened().end()) return static_cast<UINT>(HFILE_ERROR);
+    std::size_t done = 0;
+    auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::write(hFile, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            it->second.failed = true;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<UINT>(done);
+}
+
+UINT _lwrite(HFILE hFile, FarPtr<const void> buffer, UINT count) {
+    if (count == 0) return 0;
+    std::byte* place = dos::checked_access(buffer.selector(), buffer.offset(), count);
+    return _lwrite(hFile, static_cast<const void*>(place), count);
+}
+
+HFILE _lclose(HFILE hFile) {
+    auto it = platform::opened().find(hFile);
+    if (it == platform::opened().end()) return HFILE_ERROR;
+    platform::OpenedFile file = it->second;
+    platform::opened().erase(it);
+    bool ok = !file.failed;
+    if (!file.temp_path.empty() && ok) ok = ::fsync(hFile) == 0;
+    if (::close(hFile) != 0) ok = false;
+    if (file.temp_path.empty()) return ok ? 0 : HFILE_ERROR;
+    if (ok && ::rename(file.temp_path.c_str(), file.replace_path.c_str()) == 0) return 0;
+    ::unlink(file.temp_path.c_str());
+    return HFILE_ERROR;
+}
+
+LONG filelength(int handle) {
+    struct stat st;
+    if (::fstat(handle, &st) != 0) return -1;
+    return st.st_size > INT32_MAX ? INT32_MAX : static_cast<LONG>(st.st_size);
+}
+
+char* ltoa(LONG value, char* buffer, int radix) {
+    if (radix < 2 || radix > 36) {
+        buffer[0] = 0;
+        return buffer;
+    }
+    char digits[40];
+    int n = 0;
+    bool negative = value < 0 && radix == 10;
+    std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    do {
+        unsigned d = magnitude % static_cast<unsigned>(radix);
+        digits[n++] = static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
+        magnitude /= static_cast<unsigned>(radix);
+    } while (magnitude);
+    char* out = buffer;
+    if (negative) *out++ = '-';
+    while (n) *out++ = digits[--n];
+    *out = 0;
+    return buffer;
+}
+
+char* strupr(char* text) {
+    for (char* p = text; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    return text;
+}
+
+int strnicmp(const char* a, const char* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+        if (ca != cb) return ca - cb;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "platform/headless.h"
+
+#include <initializer_list>
+
+#include "win16/user.h"
+
+namespace platform {
+namespace {
+
+bool is_button_of(UINT flags, int answer) {
+    switch (flags & MB_TYPEMASK) {
+        case MB_OK: return answer == IDOK;
+        case MB_OKCANCEL: return answer == IDOK || answer == IDCANCEL;
+        case MB_ABORTRETRYIGNORE: return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
+        case MB_YESNOCANCEL: return answer == IDYES || answer == IDNO || answer == IDCANCEL;
+        case MB_YESNO: return answer == IDYES || answer == IDNO;
+        case MB_RETRYCANCEL: return answer == IDRETRY || answer == IDCANCEL;
+        default: return false;
+    }
+}
+
+int first_button(UINT flags) {
+    switch (flags & MB_TYPEMASK) {
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        case MB_YESNOCANCEL:
+        case MB_YESNO: return IDYES;
+        case MB_RETRYCANCEL: return IDRETRY;
+        default: return IDOK;
+    }
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() { set_host(this); }
+
+HeadlessHost::~HeadlessHost() {
+    if (host() == this) set_host(nullptr);
+}
+
+void HeadlessHost::answer_message_boxes(std::initializer_list<int> answers) {
+    answers_.insert(answers_.end(), answers.begin(), answers.end());
+}
+
+void HeadlessHost::then(std::function<void()> action) { actions_.push_back(std::move(action)); }
+
+void HeadlessHost::wait_for_input(std::optional<std::uint32_t>) {
+    if (actions_.empty()) throw ScriptError("the program waits for input, but the test scripted no more");
+    auto action = std::move(actions_.front());
+    actions_.pop_front();
+    action();
+}
+
+int HeadlessHost::message_box(const MessageBoxRequest& request) {
+    int answer = first_button(request.flags);
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+        if (!is_button_of(request.flags, answer))
+            throw ScriptError("scripted answer " + std::to_string(answer) + " is no button of the box \"" +
+                              request.text + "\"");
+    }
+    shown_.push_back({request.owner, request.text, request.caption, request.flags, answer});
+    return answer;
+}
+
+}  // namespace platform

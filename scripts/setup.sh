@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what Corvane needs on Debian 12 (only the packages that are
+# missing), builds it, and then starts it ("run") or runs every test ("test").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-run}
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libsoxr-dev
+          libgtest-dev libgmock-dev libbenchmark-dev)
+if [[ $mode == test ]]; then
+    packages+=(xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils
+               sox libsox-fmt-pulse ffmpeg)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+
+case $mode in
+    run)
+        if [[ -x build/corvane ]]; then
+            exec build/corvane
+        fi
+        echo "Corvane is built; the desktop program itself does not exist yet, so nothing is started."
+        ;;
+    test)
+        exec ctest --test-dir build --output-on-failure -j "$(nproc)"
+        ;;
+    *)
+        echo "usage: $0 [run|test]" >&2
+        exit 2
+        ;;
+esac

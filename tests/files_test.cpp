@@ -1,0 +1,162 @@
+// Files: OpenFile's styles and bare-name search, 16-bit transfers into DOS
+// memory, and saves that cannot destroy the old file.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "test_support.h"
+#include "win16.h"
+
+namespace {
+
+using corvane_test::read_file;
+using corvane_test::TempDir;
+using corvane_test::write_file;
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dos::reset();
+        dos::throw_on_fault();
+    }
+    platform::HeadlessHost host;
+    TempDir dir;
+    OFSTRUCT of;
+};
+
+TEST_F(Files, ReadsWholeFileIntoDosMemoryWithA16BitCount) {
+    std::vector<unsigned char> bytes(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+    write_file("take1.voc", bytes);
+    HFILE h = OpenFile("take1.voc", &of, OF_READ);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(filelength(h), 1000);
+    WORD sel = LOWORD(GlobalDosAlloc(1033));
+    EXPECT_EQ(_lread(h, FarPtr<char>(sel, 32), 1001), 1000);  // asks for more than there is
+    EXPECT_EQ(_lclose(h), 0);
+    FarPtr<BYTE> image(sel, 0);
+    EXPECT_EQ(static_cast<BYTE>(image[32]), bytes[0]);
+    EXPECT_EQ(static_cast<BYTE>(image[32 + 999]), bytes[999]);
+    EXPECT_STREQ(of.szPathName, "take1.voc");
+}
+
+TEST_F(Files, ReadThatWouldPassTheBlockFaultsBeforeWritingAByte) {
+    write_file("big.snd", std::vector<unsigned char>(100, 0xAB));
+    HFILE h = OpenFile("big.snd", &of, OF_READ);
+    WORD sel = LOWORD(GlobalDosAlloc(64));
+    EXPECT_THROW(_lread(h, FarPtr<char>(sel, 0), 100), dos::FaultError);
+    EXPECT_EQ(static_cast<BYTE>(FarPtr<BYTE>(sel, 0)[0]), 0);
+    _lclose(h);
+}
+
+TEST_F(Files, BareNamesAreFoundWithoutRegardToCaseExactCaseFirst) {
+    write_file("CT-VOICE.DRV", {1});
+    HFILE h = OpenFile("ct-voice.drv", &of, OF_READ);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_STREQ(of.szPathName, "CT-VOICE.DRV");
+    _lclose(h);
+    write_file("ct-voice.drv", {2});
+    h = OpenFile("ct-voice.drv", &of, OF_READ);
+    char b = 0;
+    _lread(h, &b, 1);
+    EXPECT_EQ(b, 2);
+    _lclose(h);
+}
+
+TEST_F(Files, BareNamesAreSearchedInTheDataDirectories) {
+    std::filesystem::create_directories(dir.path() / "data/corvane");
+    write_file(dir.path() / "data/corvane/ct-voice.drv", {3});
+    std::filesystem::create_directory(dir.path() / "elsewhere");
+    std::filesystem::current_path(dir.path() / "elsewhere");
+    setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
+    HFILE h = OpenFile("ct-voice.drv", &of, OF_READ);
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(std::string(of.szPathName), (dir.path() / "data/corvane/ct-voice.drv").string());
+    _lclose(h);
+}
+
+TEST_F(Files, PromptAsksToRetryAndCancelGivesUp) {
+    // Retry finds the file the "user" put there meanwhile.
+    host.answer_message_boxes({IDRETRY, IDCANCEL});
+    HFILE h = OpenFile("later.voc", &of, OF_READ | OF_PROMPT | OF_CANCEL);
+    EXPECT_EQ(h, HFILE_ERROR);
+    ASSERT_EQ(host.message_boxes().size(), 2u);
+    EXPECT_EQ(host.message_boxes()[0].text, "Cannot find file later.voc.");
+    EXPECT_EQ(host.message_boxes()[0].flags & MB_TYPEMASK, MB_RETRYCANCEL);
+
+    // Without OF_PROMPT nothing is asked.
+    EXPECT_EQ(OpenFile("later.voc", &of, OF_READ), HFILE_ERROR);
+    EXPECT_EQ(host.message_boxes().size(), 2u);
+}
+
+TEST_F(Files, CreateReplacesTheFileOnlyWhenClosedAfterGoodWrites) {
+    write_file("out.voc", {9, 9, 9, 9});
+    HFILE h = OpenFile("out.voc", &of, OF_CREATE | OF_WRITE);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(read_file("out.voc"), (std::vector<unsigned char>{9, 9, 9, 9}));  // untouched while open
+    WORD sel = LOWORD(GlobalDosAlloc(3));
+    FarPtr<BYTE> p(sel, 0);
+    p[0] = 1, p[1] = 2, p[2] = 3;
+    EXPECT_EQ(_lwrite(h, p, 3), 3);
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(read_file("out.voc"), (std::vector<unsigned char>{1, 2, 3}));
+    // No temporary file stays behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(Files, FailedWriteKeepsTheOldFile) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    write_file("keep.voc", {5, 6});
+    HFILE h = OpenFile("keep.voc", &of, OF_CREATE | OF_WRITE);
+    ASSERT_NE(h, HFILE_ERROR);
+    // Make the next write fail as on a full disk.
+    int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ::dup2(full, h);
+    ::close(full);
+    EXPECT_LT(_lwrite(h, "abc", 3), 3);
+    EXPECT_EQ(_lclose(h), HFILE_ERROR);
+    EXPECT_EQ(read_file("keep.voc"), (std::vector<unsigned char>{5, 6}));
+}
+
+TEST_F(Files, CreateRefusesAReadOnlyFile) {
+    write_file("ro.voc", {1});
+    chmod("ro.voc", 0444);
+    EXPECT_EQ(OpenFile("ro.voc", &of, OF_CREATE | OF_WRITE), HFILE_ERROR);
+    EXPECT_EQ(read_file("ro.voc"), (std::vector<unsigned char>{1}));
+}
+
+TEST_F(Files, CreateKeepsModeAndWritesThroughSymlinks) {
+    write_file("real.voc", {1});
+    chmod("real.voc", 0640);
+    std::filesystem::create_symlink("real.voc", "link.voc");
+    HFILE h = OpenFile("link.voc", &of, OF_CREATE | OF_WRITE);
+    _lwrite(h, "xy", 2);
+    ASSERT_EQ(_lclose(h), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink("link.voc"));
+    EXPECT_EQ(read_file("real.voc"), (std::vector<unsigned char>{'x', 'y'}));
+    struct stat st;
+    stat("real.voc", &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(RunTime, Conversions) {
+    char buffer[40];
+    EXPECT_STREQ(ltoa(-8000, buffer, 10), "-8000");
+    EXPECT_STREQ(ltoa(0x220, buffer, 16), "220");
+    EXPECT_STREQ(ltoa(-1, buffer, 16), "ffffffff");
+    EXPECT_STREQ(ltoa(0, buffer, 2), "0");
+    char text[] = "take1.voc/Ä";
+    EXPECT_STREQ(strupr(text), "TAKE1.VOC/Ä");
+    EXPECT_EQ(strnicmp("Untitled.VOC", "UNTITLED.voc", 12), 0);
+    EXPECT_NE(strnicmp("Untitled.VOC", "Untitled.SND", 12), 0);
+    EXPECT_EQ(strnicmp("abcX", "ABCY", 3), 0);
+    EXPECT_EQ(atol("  -42xyz"), -42);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "voice/voice_image.h"
+
+#include "app/shared.h"
+
+DWORD dwDosMemoryData;
+WORD wDataSelector;
+WORD hDosMemoryData;
+FarPtr<char> lpVoiceData;
+FarPtr<VFHEADER> spVoiceFileHeader;
+FarPtr<DATAHEADER> spDataBlockHeader;
+FarPtr<BYTE> bpDataBytes;
+
+LONG RateFromTimeConstant(BYTE timeConstant) { return 1000000L / (256 - timeConstant); }
+
+BYTE TimeConstantFromRate(LONG rate) { return static_cast<BYTE>(256 - 1000000L / rate); }
+
+// The header the program writes for an image it builds itself.  The
+// description goes in as a string; HeaderLength then covers its zero.
+static void WriteFileHeader() {
+    _fstrcpy(lpVoiceData, "Creative Voice File");
+    spVoiceFileHeader->*&VFHEADER::HeaderLength = 0x1A;
+    spVoiceFileHeader->*&VFHEADER::DataOffset = VOC_HEADER_BYTES;
+    spVoiceFileHeader->*&VFHEADER::FileVersion = VOC_VERSION;
+    spVoiceFileHeader->*&VFHEADER::FileID = VOC_FILE_ID;
+}
+
+// A ".VOC" image is usable when it holds its whole header, passes the check
+// word, and holds the first block's header inside the bytes read: the type
+// byte, and for any block but the terminator its length (and for a voice
+// block its time constant and packing byte too).
+static int VocHeaderIsGood() {
+    LONG lBytesRead = lFileLength < 0x10000 ? lFileLength : 0x10000;
+    if (lBytesRead < VOC_HEADER_BYTES) return 0;
+    WORD wVersion = spVoiceFileHeader->*&VFHEADER::FileVersion;
+    WORD wFileID = spVoiceFileHeader->*&VFHEADER::FileID;
+    if (static_cast<WORD>(0xFFFF - wVersion + 0x1234) != wFileID) return 0;
+    LONG lOffset = static_cast<WORD>(spVoiceFileHeader->*&VFHEADER::DataOffset);
+    if (lOffset + 1 > lBytesRead) return 0;
+    BYTE bType = MAKELP<BYTE>(wDataSelector, static_cast<WORD>(lOffset))[0];
+    LONG lHeaderBytes = bType == 0 ? 1 : bType == 1 ? VOICE_BLOCK_HEADER_BYTES : 4;
+    return lOffset + lHeaderBytes <= lBytesRead;
+}
+
+int SetPointers() {
+    spVoiceFileHeader = lpVoiceData.as<VFHEADER>();
+    if (bVocFile) {
+        if (!VocHeaderIsGood()) {
+            MessageBox(hWnd, "Bad file header block!", "Corvane Error", MB_OK | MB_ICONEXCLAMATION);
+            UnlockSegment(hDosMemoryData);
+            GlobalDosFree(wDataSelector);
+            bDataFileLoaded = 0;
+            return 0;
+        }
+        spDataBlockHeader = MAKELP<DATAHEADER>(wDataSelector, spVoiceFileHeader->*&VFHEADER::DataOffset);
+    } else {
+        LONG lSamples = lFileLength;
+        WriteFileHeader();
+        spDataBlockHeader = MAKELP<DATAHEADER>(wDataSelector, spVoiceFileHeader->*&VFHEADER::DataOffset);
+        spDataBlockHeader->*&DATAHEADER::BlkType = 1;
+        spDataBlockHeader->*&DATAHEADER::LoBlkLength = static_cast<WORD>((lSamples + 2) % 65536);
+        spDataBlockHeader->*&DATAHEADER::HiBlkLength = static_cast<BYTE>((lSamples + 2) / 65536);
+        spDataBlockHeader->*&DATAHEADER::sr = 131;
+        spDataBlockHeader->*&DATAHEADER::DataAttr1 = 0;
+        lFileLength = lSamples + static_cast<WORD>(spVoiceFileHeader->*&VFHEADER::DataOffset) + 7;
+    }
+    if (spDataBlockHeader->*&DATAHEADER::BlkType == 1) {
+        bpDataBytes = spDataBlockHeader.as<BYTE>() + VOICE_BLOCK_HEADER_BYTES;
+        lSamplingRate = RateFromTimeConstant(spDataBlockHeader->*&DATAHEADER::sr);
+        bPackingFormat = spDataBlockHeader->*&DATAHEADER::DataAttr1;
+    }
+    if (!bVocFile) bpDataBytes[static_cast<WORD>(spDataBlockHeader->*&DATAHEADER::LoBlkLength - 2)] = 0;
+    return 1;
+}
+
+int RecordData() {
+    lFileLength = 65509;
+    dwDosMemoryData = GlobalDosAlloc(65535);
+    if (dwDosMemoryData == 0) {
+        MessageBox(hWnd, "No DOS memory available!", "Corvane Error", MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+    wDataSelector = LOWORD(dwDosMemoryData);
+    hDosMemoryData = LockSegment(wDataSelector);
+    lpVoiceData = MAKELP<char>(wDataSelector, 0);
+    spVoiceFileHeader = lpVoiceData.as<VFHEADER>();
+    WriteFileHeader();
+    spDataBlockHeader = MAKELP<DATAHEADER>(wDataSelector, spVoiceFileHeader->*&VFHEADER::DataOffset);
+    spDataBlockHeader->*&DATAHEADER::BlkType = 1;
+    spDataBlockHeader->*&DATAHEADER::LoBlkLength = static_cast<WORD>((lFileLength + 2) % 65536);
+    spDataBlockHeader->*&DATAHEADER::HiBlkLength = static_cast<BYTE>((lFileLength + 2) / 65536);
+    spDataBlockHeader->*&DATAHEADER::sr = TimeConstantFromRate(lSamplingRate);
+    spDataBlockHeader->*&DATAHEADER::DataAttr1 = bPackingFormat;
+    bpDataBytes = spDataBlockHeader.as<BYTE>() + VOICE_BLOCK_HEADER_BYTES;
+    return 1;
+}
+
+void ResetVoiceImageState() {
+    dwDosMemoryData = 0;
+    wDataSelector = hDosMemoryData = 0;
+    lpVoiceData = {};
+    spVoiceFileHeader = {};
+    spDataBlockHeader = {};
+    bpDataBytes = {};
+}

@@ -1,0 +1,61 @@
+// The voice image: one locked block of DOS memory holding the image of a
+// Creative Voice File (header, data blocks, terminator), and the two
+// operations that make an image usable.
+#pragma once
+
+#include <bit>
+
+#include <win16.h>
+
+static_assert(std::endian::native == std::endian::little, "the file records are little-endian");
+
+#pragma pack(push, 1)
+// The Creative Voice File header, 26 bytes at file offset 0.
+struct VFHEADER {
+    char FileDescr[19];  // "Creative Voice File", no terminating zero inside
+    BYTE HeaderLength;   // 0x1A
+    WORD DataOffset;     // file offset of the first data block
+    WORD FileVersion;    // 0x010A
+    WORD FileID;         // ~FileVersion + 0x1234
+};
+// A data block header.  In the file a voice block's header is 6 bytes: the
+// seventh member lies on the first sample.
+struct DATAHEADER {
+    BYTE BlkType;      // 1 voice data, 0 terminator
+    WORD LoBlkLength;  // low 16 bits of the length after these four bytes
+    BYTE HiBlkLength;  // high 8 bits of it
+    BYTE sr;           // time constant
+    BYTE DataAttr1;    // packing format index
+    BYTE DataAttr2;    // the first sample of a voice block
+};
+#pragma pack(pop)
+static_assert(sizeof(VFHEADER) == 26);
+static_assert(sizeof(DATAHEADER) == 7);
+
+constexpr WORD VOC_VERSION = 0x010A;
+constexpr WORD VOC_FILE_ID = 0x1129;
+constexpr WORD VOC_HEADER_BYTES = 26;
+constexpr WORD VOICE_BLOCK_HEADER_BYTES = 6;
+
+extern DWORD dwDosMemoryData;  // segment high, selector low; 0 when the allocation failed
+extern WORD wDataSelector;     // the selector, to lock and free the block
+extern WORD hDosMemoryData;    // the lock's handle, to unlock the block
+extern FarPtr<char> lpVoiceData;             // selector:0, the start of the image
+extern FarPtr<VFHEADER> spVoiceFileHeader;   // the same address
+extern FarPtr<DATAHEADER> spDataBlockHeader; // selector:DataOffset, the first data block
+extern FarPtr<BYTE> bpDataBytes;             // the first sample of a voice block
+
+// 1000000 / (256 - tc): the rate in Hz a time constant gives.
+LONG RateFromTimeConstant(BYTE timeConstant);
+// The low 8 bits of 256 - 1000000 / rate; rate must be positive.
+BYTE TimeConstantFromRate(LONG rate);
+
+// Checks a freshly read ".VOC" image, or wraps ".SND" samples read to image
+// offset 32 in a header of its own.  Returns 1 when the image is usable; 0
+// when it was rejected, reported and released.
+int SetPointers();
+// Allocates and prepares a 65,535-byte image for a recording.  Returns 1
+// when it is ready, 0 (reported) when no DOS memory is left.
+int RecordData();
+
+void ResetVoiceImageState();
