@@ -17,3 +17,17 @@ char* ltoa(LONG value, char* buffer, int radix);
 char* strupr(char* text);
 // Compares at most `count` characters, ASCII letters without regard to case.
 int strnicmp(const char* a, const char* b, std::size_t count);
+
+// The result record of findfirst.  ff_name holds the name as the file
+// system stores it, which may be longer than DOS's 8.3.
+struct ffblk {
+    BYTE ff_attrib = 0;
+    LONG ff_fsize = 0;
+    char ff_name[256] = {};
+};
+constexpr int FA_NORMAL = 0x00;
+
+// Looks for an ordinary file (no directory) named `path`, relative to the
+// current directory, ASCII letters without regard to case (an exact-case
+// match first).  Returns 0 and fills `block` when one is found, else -1.
+int findfirst(const char* path, ffblk* block, int attrib);

@@ -1,0 +1,138 @@
+#include "dir_listing.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "window_manager.h"
+
+namespace platform {
+namespace {
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool match_from(const char* name, const char* pattern) {
+    for (; *pattern; ++pattern, ++name) {
+        if (*pattern == '*') {
+            while (*pattern == '*') ++pattern;
+            if (!*pattern) return true;
+            for (; *name; ++name)
+                if (match_from(name, pattern)) return true;
+            return false;
+        }
+        if (!*name) return false;
+        if (*pattern != '?' && fold(*pattern) != fold(*name)) return false;
+    }
+    return !*name;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> absolute(const std::string& path) {
+    char real[PATH_MAX];
+    if (!::realpath(path.empty() ? "." : path.c_str(), real)) return std::nullopt;
+    return std::string(real);
+}
+
+std::string join(const std::string& directory, const std::string& name) {
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+bool less_ignoring_case(const std::string& a, const std::string& b) {
+    int c = ::strcasecmp(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+}
+
+}  // namespace
+
+bool matches_pattern(const std::string& name, const std::string& pattern) {
+    if (pattern == "*.*") return true;
+    return match_from(name.c_str(), pattern.c_str());
+}
+
+std::optional<DirListing> plan_listing(const std::string& spec, bool with_directories) {
+    std::string directory = ".";
+    std::string pattern = spec;
+    if (auto slash = spec.rfind('/'); slash != std::string::npos) {
+        directory = slash == 0 ? "/" : spec.substr(0, slash);
+        pattern = spec.substr(slash + 1);
+    }
+    if (pattern.empty()) pattern = "*.*";
+    bool wild = pattern.find_first_of("*?") != std::string::npos;
+    if (!wild) {
+        // A name without wildcards lists the directory it names.
+        std::string named = directory == "." ? pattern : join(directory, pattern);
+        if (!is_directory(named)) return std::nullopt;
+        directory = named;
+        pattern = "*.*";
+    }
+    auto where = absolute(directory);
+    if (!where || !is_directory(*where)) return std::nullopt;
+    DIR* dir = ::opendir(where->c_str());
+    if (!dir) return std::nullopt;
+    std::vector<std::string> files, directories;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (name.front() == '.') continue;
+        std::string path = join(*where, name);
+        if (is_directory(path)) {
+            if (with_directories) directories.push_back(name);
+        } else if (matches_pattern(name, pattern)) {
+            files.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end(), less_ignoring_case);
+    std::sort(directories.begin(), directories.end(), less_ignoring_case);
+    DirListing listing;
+    listing.directory = *where;
+    listing.pattern = upper_ascii(pattern);
+    listing.entries = files;
+    if (with_directories && *where != "/") listing.entries.push_back("[..]");
+    for (const auto& d : directories) listing.entries.push_back("[" + d + "]");
+    return listing;
+}
+
+std::optional<std::string> find_file(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    std::string directory = ".";
+    std::string base = name;
+    if (auto slash = name.rfind('/'); slash != std::string::npos) {
+        directory = slash == 0 ? "/" : name.substr(0, slash);
+        base = name.substr(slash + 1);
+    }
+    if (base.empty() || base.find_first_of("*?") != std::string::npos) {
+        // A pattern finds the first matching file, in listing order.
+        auto listing = plan_listing(name.empty() ? "*.*" : name, false);
+        if (!listing || listing->entries.empty()) return std::nullopt;
+        return listing->entries.front();
+    }
+    if (is_file(join(directory, base))) return base;
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return std::nullopt;
+    std::vector<std::string> found;
+    while (dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, base.c_str()) == 0 && is_file(join(directory, entry->d_name)))
+            found.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+    if (found.empty()) return std::nullopt;
+    std::sort(found.begin(), found.end());
+    return found.front();
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// The directory listing behind DlgDirList and the file search behind
+// findfirst, on the host's file system.  No drive letters exist here; the
+// separator is '/'; names keep their letter case, while patterns and name
+// searches match ASCII letters without regard to case (an exact-case match
+// wins).  Main thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// DOS-style wildcard match: '*' any run of characters, '?' any one
+// character; "*.*" matches every name, as it did on DOS.
+bool matches_pattern(const std::string& name, const std::string& pattern);
+
+struct DirListing {
+    std::string directory;             // absolute, to become current
+    std::string pattern;               // the spec's file-name part, upper-cased
+    std::vector<std::string> entries;  // files, then "[..]" and "[subdir]"
+};
+
+// Plans the listing of `spec` relative to the current directory: a spec
+// may have a directory in front of its file-name part; a spec without
+// wildcards must name a directory, which is then listed with "*.*".
+// Returns nothing when the directory does not exist, or when a spec
+// without wildcards names no directory.  Lists subdirectories only when
+// `with_directories` is set.  Hidden ("." names) entries are left out.
+std::optional<DirListing> plan_listing(const std::string& spec, bool with_directories);
+
+// The ordinary file (not a directory) named `name`, relative to the current
+// directory; the found name without its directory.
+std::optional<std::string> find_file(const std::string& name);
+
+}  // namespace platform
