@@ -1,4 +1,4 @@
-// Window classes, windows, the posted-message queue and the message loop.
+// Window classes, windows, sending, default processing and message boxes.
 
 #include "window_manager.h"
 
@@ -8,13 +8,15 @@
 #include <cstdio>
 
 #include "platform/host.h"
+#include "platform/window_view.h"
+#include "win16/gdi.h"
 #include "win16/kernel.h"
 
 namespace platform {
 namespace {
 
 class SystemClock : public Clock {
-public:
+  public:
     std::uint32_t now_ms() const override {
         using namespace std::chrono;
         return static_cast<std::uint32_t>(
@@ -24,16 +26,20 @@ public:
 
 // Without a host, message boxes answer their first button and nothing waits.
 class NoHost : public Host {
-public:
+  public:
     void wait_for_input(std::optional<std::uint32_t>) override {}
     int message_box(const MessageBoxRequest& request) override {
         std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
         switch (request.flags & MB_TYPEMASK) {
-            case MB_ABORTRETRYIGNORE: return IDABORT;
+            case MB_ABORTRETRYIGNORE:
+                return IDABORT;
             case MB_YESNOCANCEL:
-            case MB_YESNO: return IDYES;
-            case MB_RETRYCANCEL: return IDRETRY;
-            default: return IDOK;
+            case MB_YESNO:
+                return IDYES;
+            case MB_RETRYCANCEL:
+                return IDRETRY;
+            default:
+                return IDOK;
         }
     }
 };
@@ -43,6 +49,16 @@ const Clock* current_clock = &system_clock;
 NoHost no_host;
 Host* current_host = &no_host;
 DWORD win_flags = WF_PMODE | WF_CPU386 | WF_ENHANCED;
+
+// What a new window of the class is created with when CW_USEDEFAULT asks
+// the system to choose: three quarters of the screen.
+void default_place(int& x, int& y, int& width, int& height) {
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) {
+        width = GetSystemMetrics(SM_CXSCREEN) * 3 / 4;
+        height = GetSystemMetrics(SM_CYSCREEN) * 3 / 4;
+    }
+}
 
 }  // namespace
 
@@ -62,55 +78,54 @@ std::string upper_ascii(std::string text) {
     return text;
 }
 
-void set_host(Host* h) { current_host = h ? h : &no_host; }
-Host* host() { return current_host; }
-void set_clock(const Clock* clock) { current_clock = clock ? clock : &system_clock; }
-void set_win_flags(DWORD flags) { win_flags = flags; }
+void set_host(Host* h) {
+    current_host = h ? h : &no_host;
+}
+Host* host() {
+    return current_host;
+}
+void set_clock(const Clock* clock) {
+    current_clock = clock ? clock : &system_clock;
+}
+void set_win_flags(DWORD flags) {
+    win_flags = flags;
+}
+void set_window_limit(std::size_t count) {
+    window_manager().window_limit = std::min<std::size_t>(count, 0xF000);
+}
 
 void reset_windows() {
     WindowManager& m = window_manager();
     m.windows.clear();
     m.classes.clear();
+    m.system_classes_registered = false;
+    m.window_limit = 0xF000;
     m.posted.clear();
     m.quit_posted = false;
     m.quit_code = 0;
+    m.depth = 0;
+    reset_timers();
+    reset_contexts();
+    reset_menus();
+    reset_modules();
 }
 
-bool quit_pending() { return window_manager().quit_posted; }
+void notify_changed(HWND hwnd, WindowChange what) {
+    if (find_window(hwnd)) host()->window_changed(hwnd, what);
+}
 
-// Takes the next message in Windows' order: posted messages, then the quit
-// message.  Returns false when nothing is waiting.
-static bool take_message(MSG* msg) {
+LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool posted) {
+    Window* window = find_window(hwnd);
+    if (!window || !window->proc) return 0;
     WindowManager& m = window_manager();
-    if (!m.posted.empty()) {
-        *msg = m.posted.front();
-        m.posted.pop_front();
-        return true;
-    }
-    if (m.quit_posted) {
-        m.quit_posted = false;
-        *msg = MSG{0, WM_QUIT, static_cast<WPARAM>(m.quit_code), 0, GetCurrentTime(), {}};
-        return true;
-    }
-    return false;
-}
-
-bool pump_one() {
-    WindowManager& m = window_manager();
-    if (m.posted.empty()) return false;
-    MSG msg = m.posted.front();
-    m.posted.pop_front();
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-    return true;
-}
-
-void pump_until(const std::function<bool()>& done) {
-    while (!done()) {
-        if (pump_one()) continue;
-        if (done() || quit_pending()) break;
-        host()->wait_for_input(std::nullopt);
-    }
+    WNDPROCFN proc = window->proc;
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m.depth);
+    if (m.spy) m.spy->record({hwnd, message, wParam, lParam, m.depth, posted});
+    return proc(hwnd, message, wParam, lParam);
 }
 
 }  // namespace platform
@@ -120,27 +135,37 @@ using platform::window_manager;
 
 BOOL RegisterClass(const WNDCLASS* wc) {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return FALSE;
+    platform::ensure_system_classes();
     std::string key = platform::upper_ascii(wc->lpszClassName);
     auto& classes = window_manager().classes;
     if (classes.contains(key)) return FALSE;
     auto entry = std::make_unique<platform::WindowClass>();
     entry->info = *wc;
     entry->name = wc->lpszClassName;
-    if (wc->lpszMenuName) entry->menu_name = wc->lpszMenuName;
+    if (wc->lpszMenuName) {
+        // A menu named by number keeps its number.
+        if (IS_INTRESOURCE(wc->lpszMenuName))
+            entry->info.lpszMenuName = wc->lpszMenuName;
+        else
+            entry->menu_name = wc->lpszMenuName;
+    }
     entry->info.lpszClassName = entry->name.c_str();
-    entry->info.lpszMenuName = wc->lpszMenuName ? entry->menu_name.c_str() : nullptr;
+    if (!entry->menu_name.empty()) entry->info.lpszMenuName = entry->menu_name.c_str();
     classes[key] = std::move(entry);
     return TRUE;
 }
 
 HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
                   int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, void*) {
+    platform::ensure_system_classes();
     platform::WindowManager& m = window_manager();
-    if (!lpClassName) return 0;
+    if (!lpClassName || IS_INTRESOURCE(lpClassName)) return 0;
     auto cls = m.classes.find(platform::upper_ascii(lpClassName));
     if (cls == m.classes.end()) return 0;
-    if ((dwStyle & WS_CHILD) && !find_window(hWndParent)) return 0;
-    if (m.windows.size() >= 0xF000) return 0;
+    const bool child = (dwStyle & WS_CHILD) != 0;
+    if (child && !find_window(hWndParent)) return 0;
+    if (!child && hWndParent && !find_window(hWndParent)) return 0;
+    if (m.windows.size() >= m.window_limit) return 0;
     HWND hwnd = m.next_handle;
     do {
         hwnd = static_cast<HWND>(hwnd + 1);
@@ -148,29 +173,56 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x,
     } while (m.windows.contains(hwnd));
     m.next_handle = hwnd;
 
+    const platform::WindowClass* window_class = cls->second.get();
+    if (child) {
+        if (x == CW_USEDEFAULT) x = y = 0;
+        if (nWidth == CW_USEDEFAULT) nWidth = nHeight = 0;
+    } else {
+        platform::default_place(x, y, nWidth, nHeight);
+    }
     auto window = std::make_unique<platform::Window>();
     window->hwnd = hwnd;
-    window->window_class = cls->second.get();
-    window->proc = cls->second->info.lpfnWndProc;
+    window->window_class = window_class;
+    window->proc = window_class->info.lpfnWndProc;
     window->parent = hWndParent;
-    window->id = (dwStyle & WS_CHILD) ? hMenu : 0;
+    window->id = child ? hMenu : 0;
     window->style = dwStyle;
     window->instance = hInstance;
     window->text = lpWindowName ? lpWindowName : "";
     window->x = x;
     window->y = y;
-    window->width = nWidth;
-    window->height = nHeight;
+    window->width = std::max(nWidth, 0);
+    window->height = std::max(nHeight, 0);
+    window->client_width = window->width;
+    window->client_height = window->height;
+    window->maximized = !child && (dwStyle & WS_MAXIMIZE);
+    if (window_class->make_state) window->control = window_class->make_state();
+    if (!child) {
+        if (hMenu) {
+            window->menu = hMenu;
+        } else if (window_class->info.lpszMenuName) {
+            HINSTANCE module =
+                window_class->info.hInstance ? window_class->info.hInstance : hInstance;
+            window->menu = platform::load_menu_resource(module, window_class->info.lpszMenuName);
+        }
+    }
     m.windows[hwnd] = std::move(window);
-    if (platform::Window* parent = find_window(hWndParent); parent && (dwStyle & WS_CHILD))
+    if (platform::Window* parent = find_window(hWndParent); parent && child)
         parent->children.push_back(hwnd);
     platform::host()->window_created(hwnd);
 
-    if (SendMessage(hwnd, WM_CREATE, 0, 0) == -1) {
+    // WM_CREATE carries no CREATESTRUCT: a 32-bit lParam cannot point into
+    // this process.  The procedure reads what it needs from the window.
+    if (platform::call_window_proc(hwnd, WM_CREATE, 0, 0, false) == -1) {
         DestroyWindow(hwnd);
         return 0;
     }
-    return IsWindow(hwnd) ? hwnd : 0;
+    if (!IsWindow(hwnd)) return 0;
+    if (!child && (dwStyle & WS_VISIBLE)) {
+        if (platform::Window* created = find_window(hwnd)) created->style &= ~WS_VISIBLE;
+        ShowWindow(hwnd, (dwStyle & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    }
+    return hwnd;
 }
 
 BOOL DestroyWindow(HWND hWnd) {
@@ -191,64 +243,76 @@ BOOL DestroyWindow(HWND hWnd) {
     window = find_window(hWnd);
     if (!window) return TRUE;
     if (platform::Window* parent = find_window(window->parent)) std::erase(parent->children, hWnd);
+    platform::forget_window_timers(hWnd);
+    platform::forget_window_contexts(hWnd);
+    HMENU menu = window->menu;
     platform::host()->window_destroyed(hWnd);
     window_manager().windows.erase(hWnd);
+    if (menu) platform::destroy_menu_tree(menu);
     return TRUE;
 }
 
-BOOL IsWindow(HWND hWnd) { return find_window(hWnd) != nullptr; }
+BOOL IsWindow(HWND hWnd) {
+    return find_window(hWnd) != nullptr;
+}
 
 LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    platform::Window* window = find_window(hWnd);
-    if (!window || !window->proc) return 0;
-    return window->proc(hWnd, msg, wParam, lParam);
+    return platform::call_window_proc(hWnd, msg, wParam, lParam, false);
 }
 
-BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hWnd != 0 && !IsWindow(hWnd)) return FALSE;
-    window_manager().posted.push_back(MSG{hWnd, msg, wParam, lParam, GetCurrentTime(), {}});
-    return TRUE;
-}
-
-void PostQuitMessage(int nExitCode) {
-    window_manager().quit_posted = true;
-    window_manager().quit_code = nExitCode;
-}
-
-BOOL GetMessage(MSG* lpMsg, HWND, UINT, UINT) {
-    for (;;) {
-        if (platform::take_message(lpMsg)) return lpMsg->message != WM_QUIT;
-        platform::host()->wait_for_input(std::nullopt);
-    }
-}
-
-BOOL TranslateMessage(const MSG*) { return FALSE; }
-
-LRESULT DispatchMessage(const MSG* lpMsg) {
-    if (!lpMsg || lpMsg->hwnd == 0) return 0;
-    return SendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
-}
-
-LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM, LPARAM) {
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
-        case WM_CLOSE: DestroyWindow(hWnd); return 0;
-        case WM_ERASEBKGND: return 1;
-        default: return 0;
+        case WM_CLOSE:
+            DestroyWindow(hWnd);
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hWnd, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_ERASEBKGND: {
+            // Erases with the class's background brush; without one the
+            // background stays for the paint to erase.
+            platform::Window* window = find_window(hWnd);
+            if (!window || !window->window_class->info.hbrBackground) return 0;
+            RECT client;
+            GetClientRect(hWnd, &client);
+            FillRect(static_cast<HDC>(wParam), &client, window->window_class->info.hbrBackground);
+            return 1;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hWnd, &ps);
+            EndPaint(hWnd, &ps);
+            return 0;
+        }
+        default:
+            return 0;
     }
 }
 
 int MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, UINT wType) {
     platform::MessageBoxRequest request;
     request.owner = hWndParent;  // as given; a host treats a stale owner as none
+    // The owner's top-level window takes no input while the box is open.
+    HWND owner = IsWindow(hWndParent) ? platform::top_level_of(hWndParent) : 0;
     request.text = lpText ? lpText : "";
     // Windows captions an untitled box "Error".
     request.caption = lpCaption ? lpCaption : "Error";
     request.flags = wType;
-    return platform::host()->message_box(request);
+    const bool disable_owner = owner && IsWindowEnabled(owner);
+    if (disable_owner) EnableWindow(owner, FALSE);
+    int answer = platform::host()->message_box(request);
+    if (disable_owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+    return answer;
 }
 
-void MessageBeep(UINT wType) { platform::host()->beep(wType); }
+void MessageBeep(UINT wType) {
+    platform::host()->beep(wType);
+}
 
-DWORD GetCurrentTime() { return platform::current_clock->now_ms(); }
+DWORD GetCurrentTime() {
+    return platform::current_clock->now_ms();
+}
 
-DWORD GetWinFlags() { return platform::win_flags; }
+DWORD GetWinFlags() {
+    return platform::win_flags;
+}

@@ -2,21 +2,41 @@
 // seen by the program.  Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/spy.h"
 #include "win16/user.h"
 
 namespace platform {
+
+// The own state of a control class (scroll range, ...), kept in the
+// window's record.  Each control class derives its own.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
 
 struct WindowClass {
     WNDCLASS info;
     std::string name;
     std::string menu_name;
+    bool system = false;  // one of the built-in control classes
+    // For control classes: makes a new window's state.
+    std::function<std::unique_ptr<ControlState>()> make_state;
+};
+
+// The part of the client area waiting for WM_PAINT.
+struct UpdateRegion {
+    bool pending = false;
+    bool erase = false;
+    RECT rect;  // the bounding box of everything invalidated
 };
 
 struct Window {
@@ -28,22 +48,73 @@ struct Window {
     DWORD style = 0;
     HINSTANCE instance = 0;
     std::string text;
+    // A child: in its parent's client coordinates; a top-level window: on
+    // the screen.
     int x = 0, y = 0, width = 0, height = 0;
+    int client_width = 0, client_height = 0;
+    bool maximized = false;
+    bool shown_once = false;
+    HMENU menu = 0;  // a top-level window's menu bar
+    UpdateRegion update;
     bool destroying = false;
     std::vector<HWND> children;
+    std::unique_ptr<ControlState> control;
 };
 
 struct WindowManager {
     std::map<std::string, std::unique_ptr<WindowClass>> classes;  // by upper-cased name
+    bool system_classes_registered = false;
     std::map<HWND, std::unique_ptr<Window>> windows;
+    std::size_t window_limit = 0xF000;
     std::deque<MSG> posted;
     bool quit_posted = false;
     int quit_code = 0;
     HWND next_handle = 0x0100;
+    MessageSpy* spy = nullptr;
+    int depth = 0;  // window procedures running, nested
 };
 
 WindowManager& window_manager();
 Window* find_window(HWND hwnd);
 std::string upper_ascii(std::string text);
+
+// Registers the built-in control classes once per window table.
+void ensure_system_classes();
+// The control state of a window of a control class, or nullptr.
+template <class State>
+State* control_state(HWND hwnd) {
+    Window* window = find_window(hwnd);
+    return window ? dynamic_cast<State*>(window->control.get()) : nullptr;
+}
+
+// Tells the host, when the window still exists.
+void notify_changed(HWND hwnd, WindowChange what);
+
+// Calls the window's procedure, as SendMessage and DispatchMessage do.
+LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool posted);
+
+// The parts of the window layer that keep per-window state elsewhere let go
+// of a window that is being destroyed, and of everything at a reset.
+void forget_window_timers(HWND hwnd);
+void reset_timers();
+void forget_window_contexts(HWND hwnd);
+void reset_contexts();
+void destroy_menu_tree(HMENU menu);
+void reset_menus();
+void reset_modules();
+// Loads the named menu resource of an instance as a new menu bar; 0 if none.
+HMENU load_menu_resource(HINSTANCE instance, LPCSTR name);
+
+// Paint bookkeeping: the first window, in creation order, that waits for
+// WM_PAINT; 0 for none.
+HWND next_window_to_paint();
+void invalidate_all(HWND hwnd, bool erase);
+// Due timers: fills a WM_TIMER for the first due one and schedules its next
+// time; false when none is due.
+bool take_due_timer(MSG* msg);
+
+// True when the window and every ancestor are visible and enabled, and its
+// top-level window is enabled: the window can take the user's input.
+bool accepts_input(HWND hwnd);
 
 }  // namespace platform

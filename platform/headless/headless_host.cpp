@@ -1,7 +1,7 @@
-#include "platform/headless.h"
-
 #include <initializer_list>
 
+#include "platform/headless.h"
+#include "platform/window_view.h"
 #include "win16/user.h"
 
 namespace platform {
@@ -9,29 +9,42 @@ namespace {
 
 bool is_button_of(UINT flags, int answer) {
     switch (flags & MB_TYPEMASK) {
-        case MB_OK: return answer == IDOK;
-        case MB_OKCANCEL: return answer == IDOK || answer == IDCANCEL;
-        case MB_ABORTRETRYIGNORE: return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
-        case MB_YESNOCANCEL: return answer == IDYES || answer == IDNO || answer == IDCANCEL;
-        case MB_YESNO: return answer == IDYES || answer == IDNO;
-        case MB_RETRYCANCEL: return answer == IDRETRY || answer == IDCANCEL;
-        default: return false;
+        case MB_OK:
+            return answer == IDOK;
+        case MB_OKCANCEL:
+            return answer == IDOK || answer == IDCANCEL;
+        case MB_ABORTRETRYIGNORE:
+            return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
+        case MB_YESNOCANCEL:
+            return answer == IDYES || answer == IDNO || answer == IDCANCEL;
+        case MB_YESNO:
+            return answer == IDYES || answer == IDNO;
+        case MB_RETRYCANCEL:
+            return answer == IDRETRY || answer == IDCANCEL;
+        default:
+            return false;
     }
 }
 
 int first_button(UINT flags) {
     switch (flags & MB_TYPEMASK) {
-        case MB_ABORTRETRYIGNORE: return IDABORT;
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
         case MB_YESNOCANCEL:
-        case MB_YESNO: return IDYES;
-        case MB_RETRYCANCEL: return IDRETRY;
-        default: return IDOK;
+        case MB_YESNO:
+            return IDYES;
+        case MB_RETRYCANCEL:
+            return IDRETRY;
+        default:
+            return IDOK;
     }
 }
 
 }  // namespace
 
-HeadlessHost::HeadlessHost() { set_host(this); }
+HeadlessHost::HeadlessHost() {
+    set_host(this);
+}
 
 HeadlessHost::~HeadlessHost() {
     if (host() == this) set_host(nullptr);
@@ -41,10 +54,18 @@ void HeadlessHost::answer_message_boxes(std::initializer_list<int> answers) {
     answers_.insert(answers_.end(), answers.begin(), answers.end());
 }
 
-void HeadlessHost::then(std::function<void()> action) { actions_.push_back(std::move(action)); }
+void HeadlessHost::then(std::function<void()> action) {
+    actions_.push_back(std::move(action));
+}
 
-void HeadlessHost::wait_for_input(std::optional<std::uint32_t>) {
-    if (actions_.empty()) throw ScriptError("the program waits for input, but the test scripted no more");
+void HeadlessHost::wait_for_input(std::optional<std::uint32_t> deadline_ms) {
+    if (actions_.empty() && idle_clock_ && deadline_ms) {
+        if (static_cast<std::int32_t>(*deadline_ms - idle_clock_->now_ms()) > 0)
+            idle_clock_->set_ms(*deadline_ms);
+        return;
+    }
+    if (actions_.empty())
+        throw ScriptError("the program waits for input, but the test scripted no more");
     auto action = std::move(actions_.front());
     actions_.pop_front();
     action();
@@ -56,11 +77,46 @@ int HeadlessHost::message_box(const MessageBoxRequest& request) {
         answer = answers_.front();
         answers_.pop_front();
         if (!is_button_of(request.flags, answer))
-            throw ScriptError("scripted answer " + std::to_string(answer) + " is no button of the box \"" +
-                              request.text + "\"");
+            throw ScriptError("scripted answer " + std::to_string(answer) +
+                              " is no button of the box \"" + request.text + "\"");
     }
-    shown_.push_back({request.owner, request.text, request.caption, request.flags, answer});
+    const bool owner_enabled =
+        IsWindow(request.owner) && IsWindowEnabled(top_level_of(request.owner));
+    shown_.push_back(
+        {request.owner, request.text, request.caption, request.flags, answer, owner_enabled});
     return answer;
+}
+
+RecordingSurface& HeadlessHost::drawing(HWND hwnd) {
+    auto& surface = surfaces_[hwnd];
+    if (!surface) surface = std::make_unique<RecordingSurface>();
+    return *surface;
+}
+
+void HeadlessHost::window_created(HWND hwnd) {
+    surfaces_.erase(hwnd);
+}
+
+Size HeadlessHost::show_top_level(HWND hwnd, int show_command, Size client) {
+    Size result = client;
+    if (show_command == SW_SHOWMAXIMIZED)
+        result = screen_;
+    else if (show_command == SW_SHOWMINIMIZED || show_command == SW_MINIMIZE ||
+             show_command == SW_SHOWMINNOACTIVE)
+        result = Size{0, 0};
+    shows_.push_back({hwnd, show_command, result});
+    return result;
+}
+
+std::optional<int> HeadlessHost::system_metric(int index) {
+    switch (index) {
+        case SM_CXSCREEN:
+            return screen_.width;
+        case SM_CYSCREEN:
+            return screen_.height;
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace platform

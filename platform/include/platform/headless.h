@@ -1,23 +1,27 @@
 // The headless host: everything in memory, for tests without a display.
 // A test scripts the answers to message boxes and the user's actions, and
-// reads back what the program showed.
+// reads back what the program showed and drew.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/recording_surface.h"
 
 namespace platform {
 
 // Raised when the program waits for input the test did not script, or when
 // a scripted answer is not a button of the box it answers.
 class ScriptError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
@@ -27,10 +31,17 @@ struct ShownMessageBox {
     std::string caption;
     UINT flags = 0;
     int answer = 0;
+    bool owner_enabled = false;  // whether the owner could take input meanwhile
+};
+
+struct ShownWindow {
+    HWND hwnd = 0;
+    int show_command = 0;
+    Size client;  // the client size it got
 };
 
 class HeadlessHost : public Host {
-public:
+  public:
     HeadlessHost();
     ~HeadlessHost() override;
 
@@ -41,18 +52,44 @@ public:
     int beeps() const { return beeps_; }
 
     // Steps the "user" takes, one each time the program waits for input.
+    // The platform's input calls (platform/input.h) click, choose and close.
     void then(std::function<void()> action);
     std::size_t pending_actions() const { return actions_.size(); }
+    // When the program waits for a timer and no step is scripted, moves the
+    // clock on to the timer's time instead of failing the test.
+    void run_clock_when_idle(TestClock* clock) { idle_clock_ = clock; }
+
+    // The screen: a maximised window's client area gets this size.
+    void set_screen_size(Size size) { screen_ = size; }
+    const std::vector<ShownWindow>& shown_windows() const { return shows_; }
+
+    // What the program drew on a window's client area.
+    RecordingSurface& drawing(HWND hwnd);
+    // The changes the core reported, in order.
+    const std::vector<std::pair<HWND, WindowChange>>& changes() const { return changes_; }
+    void clear_changes() { changes_.clear(); }
 
     void wait_for_input(std::optional<std::uint32_t> deadline_ms) override;
     int message_box(const MessageBoxRequest& request) override;
     void beep(UINT type) override { ++beeps_; }
+    void window_created(HWND hwnd) override;
+    void window_changed(HWND hwnd, WindowChange what) override {
+        changes_.emplace_back(hwnd, what);
+    }
+    Size show_top_level(HWND hwnd, int show_command, Size client) override;
+    Surface* surface(HWND hwnd) override { return &drawing(hwnd); }
+    std::optional<int> system_metric(int index) override;
 
-private:
+  private:
     std::deque<int> answers_;
     std::vector<ShownMessageBox> shown_;
     std::deque<std::function<void()>> actions_;
     int beeps_ = 0;
+    TestClock* idle_clock_ = nullptr;
+    Size screen_{640, 480};
+    std::vector<ShownWindow> shows_;
+    std::vector<std::pair<HWND, WindowChange>> changes_;
+    std::map<HWND, std::unique_ptr<RecordingSurface>> surfaces_;
 };
 
 }  // namespace platform

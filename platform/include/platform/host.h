@@ -12,6 +12,30 @@
 
 namespace platform {
 
+class Surface;
+
+// What changed about a window, for hosts that mirror windows.
+enum class WindowChange : unsigned {
+    Geometry = 1u << 0,    // place or size (a top-level window: its client size)
+    Visibility = 1u << 1,  // shown or hidden
+    Enabled = 1u << 2,
+    Text = 1u << 3,     // caption or control text
+    Control = 1u << 4,  // the control's own state (scroll range and position, ...)
+    Menu = 1u << 5,     // the menu bar was redrawn (DrawMenuBar)
+};
+constexpr WindowChange operator|(WindowChange a, WindowChange b) {
+    return static_cast<WindowChange>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool operator&(WindowChange a, WindowChange b) {
+    return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
+}
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
 struct MessageBoxRequest {
     HWND owner = 0;
     std::string text;
@@ -20,7 +44,7 @@ struct MessageBoxRequest {
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Called by GetMessage when no message is waiting: blocks until input may
@@ -33,9 +57,28 @@ public:
 
     virtual void beep(UINT type) {}
 
-    // Window life, for hosts that mirror windows.
+    // Window life, for hosts that mirror windows.  window_created comes
+    // before the window's WM_CREATE, so a mirror of the parent exists when
+    // children are created; window_destroyed after its children went.
     virtual void window_created(HWND hwnd) {}
     virtual void window_destroyed(HWND hwnd) {}
+    // The core changed the window; the host reads the new state through
+    // platform/window_view.h and the control headers.
+    virtual void window_changed(HWND hwnd, WindowChange what) {}
+
+    // Shows (SW_SHOW..., SW_SHOWMAXIMIZED) or hides (SW_HIDE) a top-level
+    // window and returns the client size it has now; `client` is its
+    // current one.  A maximised window covers the screen's free area.
+    virtual Size show_top_level(HWND hwnd, int show_command, Size client) { return client; }
+
+    // The surface the window's device contexts draw on, owned by the host
+    // until window_destroyed; nullptr when the host draws nothing there
+    // (the text metrics are then the default font's).
+    virtual Surface* surface(HWND hwnd) { return nullptr; }
+
+    // A system metric the host knows (the screen, its style's scroll bar
+    // height); nothing leaves the platform's default.
+    virtual std::optional<int> system_metric(int index) { return std::nullopt; }
 };
 
 // The host in use.  Tests install the headless host; the program's main the
@@ -45,7 +88,7 @@ Host* host();
 
 // The tick count source: milliseconds since an arbitrary start.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::uint32_t now_ms() const = 0;
 };
@@ -54,12 +97,12 @@ void set_clock(const Clock* clock);
 
 // A clock that moves only when a test advances it.
 class TestClock : public Clock {
-public:
+  public:
     std::uint32_t now_ms() const override { return now_ms_; }
     void advance_ms(std::uint32_t ms) { now_ms_ += ms; }
     void set_ms(std::uint32_t ms) { now_ms_ = ms; }
 
-private:
+  private:
     std::uint32_t now_ms_ = 1000;
 };
 
@@ -67,16 +110,22 @@ private:
 // done() is true or the quit message arrives; the quit message is left for
 // the outer loop.  Modal loops of hosts use it.
 void pump_until(const std::function<bool()>& done);
-// Dispatches one waiting message (posted, paint or due timer); false if none.
+// Dispatches one waiting message (posted, then paint, then a due timer;
+// never the quit message); false if none.
 bool pump_one();
 // True once PostQuitMessage was called and its message not yet taken.
 bool quit_pending();
+// When the next timer falls due, on the tick count; nothing without timers.
+std::optional<std::uint32_t> next_timer_due_ms();
 
 // Mode flags reported by GetWinFlags; tests may switch them.
 void set_win_flags(DWORD flags);
 
-// Forgets every window, class, posted message and timer, for tests.
+// Forgets every window, class, menu, module, posted message and timer, for
+// tests, and lifts the window limit.
 void reset_windows();
+// Lets at most `count` windows exist at once, so a test can make window
+// creation fail; SIZE_MAX lifts the limit.
+void set_window_limit(std::size_t count);
 
 }  // namespace platform
-

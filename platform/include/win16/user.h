@@ -3,6 +3,8 @@
 // synchronously; it may re-enter a procedure that is still running.
 #pragma once
 
+#include <cstdint>
+
 #include "win16/types.h"
 
 using WNDPROCFN = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -35,9 +37,24 @@ constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_USER = 0x0400;
 
+// WM_SYSCOMMAND's wParam for the system menu's Close.
+constexpr WPARAM SC_CLOSE = 0xF060;
+// WM_SIZE's wParam.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+
 struct POINT {
     int x = 0;
     int y = 0;
+};
+
+// Right and bottom lie just outside the rectangle.
+struct RECT {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
 };
 
 struct MSG {
@@ -141,4 +158,132 @@ constexpr int IDNO = 7;
 int MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, UINT wType);
 void MessageBeep(UINT wType);
 
+// Milliseconds on the platform's clock (a test may inject its own).
 DWORD GetCurrentTime();
+
+// Standard resources, named by number.
+inline LPCSTR MAKEINTRESOURCE(WORD id) {
+    return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
+}
+inline bool IS_INTRESOURCE(LPCSTR name) {
+    return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF;
+}
+inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
+inline const LPCSTR IDI_APPLICATION = MAKEINTRESOURCE(32512);
+// Finds an icon resource of the instance (0: the system's icons).
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
+
+// Showing, moving and changing windows.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_NORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_MAXIMIZE = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWMINNOACTIVE = 7;
+constexpr int SW_SHOWNA = 8;
+constexpr int SW_RESTORE = 9;
+
+// Returns whether the window was visible before.
+BOOL ShowWindow(HWND hWnd, int nCmdShow);
+// Sends WM_PAINT at once when part of the window is invalid.
+void UpdateWindow(HWND hWnd);
+// Places a child in its parent's client coordinates (a top-level window on
+// the screen); with bRepaint the window is invalidated and repaints.
+void MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint);
+// Returns whether the window was disabled before.
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+BOOL IsWindowEnabled(HWND hWnd);
+BOOL IsWindowVisible(HWND hWnd);
+void SetWindowText(HWND hWnd, LPCSTR lpString);
+// Copies at most nMaxCount - 1 characters and a zero; returns the count copied.
+int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
+HWND GetParent(HWND hWnd);
+// Marks the rectangle (0: the whole client area) for the next WM_PAINT; with
+// bErase the background is erased first.
+void InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
+void ValidateRect(HWND hWnd, const RECT* lpRect);
+void GetClientRect(HWND hWnd, RECT* lpRect);
+
+constexpr int GWW_HINSTANCE = -6;
+constexpr int GWW_HWNDPARENT = -8;
+constexpr int GWW_ID = -12;
+WORD GetWindowWord(HWND hWnd, int nIndex);
+
+// System metrics.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CYMENU = 15;
+int GetSystemMetrics(int nIndex);
+
+// Timers: WM_TIMER comes when the timer is due and no other message waits;
+// a timer never has more than one WM_TIMER waiting.
+using TIMERPROC = void (*)(HWND, UINT, UINT, DWORD);
+// Starts or restarts timer nIDEvent of the window; returns it, 0 on failure.
+UINT SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+BOOL KillTimer(HWND hWnd, UINT uIDEvent);
+
+// Menus.
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_END = 0x0080;
+constexpr UINT MF_SEPARATOR = 0x0800;
+HMENU GetMenu(HWND hWnd);
+HMENU GetSubMenu(HMENU hMenu, int nPos);
+int GetMenuItemCount(HMENU hMenu);
+// Grays, disables or enables an item; returns its previous MF_GRAYED and
+// MF_DISABLED bits, or -1 when there is no such item.
+int EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
+// Shows the menu bar's changes.
+void DrawMenuBar(HWND hWnd);
+
+// Controls: the system's window classes "BUTTON", "SCROLLBAR" and "STATIC".
+constexpr DWORD BS_PUSHBUTTON = 0x00000000;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x00000001;
+constexpr WORD BN_CLICKED = 0;
+
+constexpr DWORD SBS_HORZ = 0x00000000;
+constexpr DWORD SBS_VERT = 0x00000001;
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr WPARAM SB_LINEUP = 0;
+constexpr WPARAM SB_LINELEFT = 0;
+constexpr WPARAM SB_LINEDOWN = 1;
+constexpr WPARAM SB_LINERIGHT = 1;
+constexpr WPARAM SB_PAGEUP = 2;
+constexpr WPARAM SB_PAGELEFT = 2;
+constexpr WPARAM SB_PAGEDOWN = 3;
+constexpr WPARAM SB_PAGERIGHT = 3;
+constexpr WPARAM SB_THUMBPOSITION = 4;
+constexpr WPARAM SB_THUMBTRACK = 5;
+constexpr WPARAM SB_TOP = 6;
+constexpr WPARAM SB_LEFT = 6;
+constexpr WPARAM SB_BOTTOM = 7;
+constexpr WPARAM SB_RIGHT = 7;
+constexpr WPARAM SB_ENDSCROLL = 8;
+// For SB_CTL, hWnd is the scroll bar control itself.  The bar's thumb
+// moves only when the program sets its position: user actions only send
+// WM_HSCROLL (WM_VSCROLL) to the parent.  Returns the previous position.
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+int GetScrollPos(HWND hWnd, int nBar);
+void SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+void GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
+
+constexpr DWORD SS_LEFT = 0x00000000;
+constexpr DWORD SS_CENTER = 0x00000001;
+constexpr DWORD SS_RIGHT = 0x00000002;

@@ -1,0 +1,88 @@
+// "SCROLLBAR": scroll bar controls.  The thumb sits where the program puts
+// it (SetScrollPos); the user's actions only tell the parent, with
+// WM_HSCROLL (WM_VSCROLL for SBS_VERT): wParam the SB_ code, lParam the
+// thumb position (for SB_THUMBTRACK and SB_THUMBPOSITION) low and the
+// bar's handle high.
+
+#include "platform/controls/scroll_bar.h"
+
+#include <algorithm>
+
+#include "controls.h"
+
+namespace platform {
+namespace {
+
+struct ScrollBarState : ControlState {
+    int min = 0;  // a new control's range is empty
+    int max = 0;
+    int pos = 0;
+};
+
+// The calls below serve scroll bar controls only (SB_CTL); windows' own
+// scroll bars (WS_HSCROLL) are not made.
+ScrollBarState* bar_of(HWND hwnd, int bar) {
+    return bar == SB_CTL ? control_state<ScrollBarState>(hwnd) : nullptr;
+}
+
+LRESULT scroll_bar_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kScrollActionMessage: {
+            const bool thumb = wParam == SB_THUMBTRACK || wParam == SB_THUMBPOSITION;
+            const WORD position = thumb ? static_cast<WORD>(lParam) : 0;
+            const bool vertical = (find_window(hwnd)->style & SBS_VERT) != 0;
+            SendMessage(GetParent(hwnd), vertical ? WM_VSCROLL : WM_HSCROLL, wParam,
+                        MAKELONG(position, hwnd));
+            return 0;
+        }
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+SystemClassSpec scroll_bar_class() {
+    return {"SCROLLBAR", scroll_bar_proc, CS_HREDRAW | CS_VREDRAW, -1,
+            [] { return std::make_unique<ScrollBarState>(); }};
+}
+
+std::optional<ScrollBarView> scroll_bar_view(HWND hwnd) {
+    const ScrollBarState* state = control_state<ScrollBarState>(hwnd);
+    if (!state) return std::nullopt;
+    return ScrollBarView{(find_window(hwnd)->style & SBS_VERT) != 0, state->min, state->max,
+                         state->pos};
+}
+
+}  // namespace platform
+
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL) {
+    platform::ScrollBarState* state = platform::bar_of(hWnd, nBar);
+    if (!state) return 0;
+    const int previous = state->pos;
+    state->pos = std::clamp(nPos, state->min, state->max);
+    if (state->pos != previous) platform::notify_changed(hWnd, platform::WindowChange::Control);
+    return previous;
+}
+
+int GetScrollPos(HWND hWnd, int nBar) {
+    const platform::ScrollBarState* state = platform::bar_of(hWnd, nBar);
+    return state ? state->pos : 0;
+}
+
+void SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL) {
+    platform::ScrollBarState* state = platform::bar_of(hWnd, nBar);
+    if (!state) return;
+    // A reversed range is taken the right way round.
+    if (nMinPos > nMaxPos) std::swap(nMinPos, nMaxPos);
+    state->min = nMinPos;
+    state->max = nMaxPos;
+    state->pos = std::clamp(state->pos, state->min, state->max);
+    platform::notify_changed(hWnd, platform::WindowChange::Control);
+}
+
+void GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos) {
+    const platform::ScrollBarState* state = platform::bar_of(hWnd, nBar);
+    if (lpMinPos) *lpMinPos = state ? state->min : 0;
+    if (lpMaxPos) *lpMaxPos = state ? state->max : 0;
+}

@@ -1,0 +1,58 @@
+// Read-only views of the core's windows and menus, for hosts that mirror
+// them and for tests.  A view is a copy: it does not follow later changes.
+// Main thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win16/user.h"
+
+namespace platform {
+
+struct WindowView {
+    HWND hwnd = 0;
+    HWND parent = 0;  // a top-level window's owner, 0 for none
+    std::string class_name;
+    std::string text;
+    DWORD style = 0;
+    WORD id = 0;  // a child's identifier
+    HINSTANCE instance = 0;
+    // A child's place in its parent's client area; a top-level window's on
+    // the screen, as far as the core knows it.
+    RECT rect;
+    int client_width = 0;
+    int client_height = 0;
+    bool visible = false;  // WS_VISIBLE set (its parent may still be hidden)
+    bool enabled = true;
+    bool maximized = false;
+    HMENU menu = 0;
+    HICON icon = 0;  // the class's icon
+    bool paint_pending = false;
+
+    bool is_child() const { return (style & WS_CHILD) != 0; }
+};
+
+std::optional<WindowView> window_view(HWND hwnd);
+// In creation order.
+std::vector<HWND> child_windows(HWND parent);
+std::vector<HWND> top_level_windows();
+// The window itself when it is top-level, else its top-level ancestor.
+HWND top_level_of(HWND hwnd);
+
+struct MenuItemView {
+    std::string text;  // with its '&' mnemonic marks
+    UINT id = 0;
+    UINT state = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR, MF_POPUP
+    HMENU popup = 0;
+
+    bool separator() const { return (state & MF_SEPARATOR) != 0; }
+    bool enabled() const { return (state & (MF_GRAYED | MF_DISABLED)) == 0; }
+};
+std::vector<MenuItemView> menu_items(HMENU menu);
+
+// The picture of an icon (XPM lines), nullptr for none.
+const char* const* icon_picture(HICON icon);
+
+}  // namespace platform

@@ -1,0 +1,183 @@
+// The built-in controls: push buttons tell their parent of clicks, scroll
+// bars move only when the program moves them, static text keeps its
+// alignment; the user's input reaches only windows that can take it.
+
+#include <gtest/gtest.h>
+
+#include "platform/controls/button.h"
+#include "platform/controls/scroll_bar.h"
+#include "platform/controls/static_text.h"
+#include "platform/input.h"
+#include "window_fixture.h"
+
+namespace {
+
+using corvane_test::Msg;
+
+class Controls : public corvane_test::WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ShowWindow(top, SW_SHOWNORMAL);
+        Pump();
+    }
+};
+
+TEST_F(Controls, AClickOnAPushButtonSendsItsParentTheCommand) {
+    HWND play = Child("BUTTON", "Play", WS_VISIBLE | BS_PUSHBUTTON, 1);
+    HWND stop = Child("button", "Stop", WS_VISIBLE, 2);
+    ASSERT_TRUE(play && stop);
+    platform::MessageSpy spy;
+    EXPECT_TRUE(platform::click_button(stop));
+    EXPECT_TRUE(platform::click_button(play));
+    // Nothing runs until the program takes its messages.
+    EXPECT_TRUE(corvane_test::Logged(spy, {WM_COMMAND}).empty());
+    Pump();
+    EXPECT_MESSAGES((std::vector<Msg>{{top, WM_COMMAND, 2, MAKELONG(stop, BN_CLICKED)},
+                                      {top, WM_COMMAND, 1, MAKELONG(play, BN_CLICKED)}}),
+                    corvane_test::Logged(spy, {WM_COMMAND}));
+    EXPECT_EQ(platform::button_view(play)->kind, platform::ButtonKind::Push);
+}
+
+TEST_F(Controls, InputReachesOnlyWindowsThatCanTakeIt) {
+    HWND shown = Child("BUTTON", "Play", WS_VISIBLE, 1);
+    HWND hidden = Child("BUTTON", "Start", 0, 7);
+    HWND disabled = Child("BUTTON", "Pause", WS_VISIBLE | WS_DISABLED, 4);
+    HWND label = Child("STATIC", "8000", WS_VISIBLE, 6);
+    struct Case {
+        const char* what;
+        HWND target;
+        bool taken;
+    } cases[] = {
+        {"a shown, enabled button", shown, true},
+        {"a hidden button", hidden, false},
+        {"a disabled button", disabled, false},
+        {"a static control, which is no button", label, false},
+        {"no window at all", 0x7777, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::click_button(c.target), c.taken) << c.what;
+
+    // A disabled top-level window (a modal box is open) takes nothing.
+    EnableWindow(top, FALSE);
+    EXPECT_FALSE(platform::click_button(shown));
+    EXPECT_FALSE(platform::request_close(top));
+    EnableWindow(top, TRUE);
+    // A hidden parent hides its children.
+    ShowWindow(top, SW_HIDE);
+    EXPECT_FALSE(platform::click_button(shown));
+}
+
+TEST_F(Controls, ShowingAndEnablingAChildIsReportedToTheHost) {
+    HWND start = Child("BUTTON", "Start", 0, 7);
+    host.clear_changes();
+    EXPECT_FALSE(ShowWindow(start, SW_SHOWNORMAL));
+    EXPECT_TRUE(ShowWindow(start, SW_HIDE));
+    EXPECT_FALSE(EnableWindow(start, FALSE));  // it was enabled
+    EXPECT_TRUE(EnableWindow(start, FALSE));   // now it was disabled
+    SetWindowText(start, "Go");
+    using platform::WindowChange;
+    std::vector<std::pair<HWND, WindowChange>> expected = {{start, WindowChange::Visibility},
+                                                           {start, WindowChange::Visibility},
+                                                           {start, WindowChange::Enabled},
+                                                           {start, WindowChange::Text}};
+    EXPECT_EQ(host.changes(), expected);
+}
+
+TEST_F(Controls, AScrollBarStartsEmptyAndKeepsItsPositionInRange) {
+    HWND bar = Child("SCROLLBAR", nullptr, WS_VISIBLE | SBS_HORZ, 5);
+    ASSERT_NE(bar, 0);
+    auto view = platform::scroll_bar_view(bar);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->min, 0);
+    EXPECT_EQ(view->max, 0);
+    EXPECT_FALSE(view->vertical);
+
+    SetScrollRange(bar, SB_CTL, 0, 211, FALSE);
+    struct Case {
+        int asked, previous, kept;
+    } cases[] = {{131, 0, 131}, {300, 131, 211}, {-5, 211, 0}, {211, 0, 211}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetScrollPos(bar, SB_CTL, c.asked, TRUE), c.previous) << "asked " << c.asked;
+        EXPECT_EQ(GetScrollPos(bar, SB_CTL), c.kept) << "asked " << c.asked;
+    }
+    // A narrower range pulls the position in.
+    SetScrollRange(bar, SB_CTL, 10, 100, TRUE);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 100);
+    int low = -1, high = -1;
+    GetScrollRange(bar, SB_CTL, &low, &high);
+    EXPECT_EQ(low, 10);
+    EXPECT_EQ(high, 100);
+    // Only scroll bar controls have these.
+    EXPECT_EQ(SetScrollPos(top, SB_CTL, 5, TRUE), 0);
+    EXPECT_EQ(SetScrollPos(bar, SB_HORZ, 5, TRUE), 0);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 100);
+}
+
+TEST_F(Controls, TheUsersScrollActionsOnlyTellTheParent) {
+    HWND bar = Child("SCROLLBAR", nullptr, WS_VISIBLE | SBS_HORZ, 5);
+    HWND vertical = Child("SCROLLBAR", nullptr, WS_VISIBLE | SBS_VERT, 8);
+    SetScrollRange(bar, SB_CTL, 0, 211, FALSE);
+    SetScrollPos(bar, SB_CTL, 131, FALSE);
+    platform::MessageSpy spy;
+    EXPECT_TRUE(platform::scroll_action(bar, SB_LINERIGHT, 0));
+    EXPECT_TRUE(platform::scroll_action(bar, SB_THUMBTRACK, 150));
+    EXPECT_TRUE(platform::scroll_action(bar, SB_THUMBPOSITION, 160));
+    EXPECT_TRUE(platform::scroll_action(bar, SB_PAGELEFT, 99));  // no position with a page
+    EXPECT_TRUE(platform::scroll_action(bar, SB_ENDSCROLL, 0));
+    EXPECT_TRUE(platform::scroll_action(vertical, SB_LINEDOWN, 0));
+    EXPECT_FALSE(platform::scroll_action(bar, 9, 0));  // no such code
+    Pump();
+    EXPECT_MESSAGES((std::vector<Msg>{{top, WM_HSCROLL, SB_LINERIGHT, MAKELONG(0, bar)},
+                                      {top, WM_HSCROLL, SB_THUMBTRACK, MAKELONG(150, bar)},
+                                      {top, WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(160, bar)},
+                                      {top, WM_HSCROLL, SB_PAGELEFT, MAKELONG(0, bar)},
+                                      {top, WM_HSCROLL, SB_ENDSCROLL, MAKELONG(0, bar)},
+                                      {top, WM_VSCROLL, SB_LINEDOWN, MAKELONG(0, vertical)}}),
+                    corvane_test::Logged(spy, {WM_HSCROLL, WM_VSCROLL}));
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 131);
+}
+
+TEST_F(Controls, StaticTextKeepsItsAlignment) {
+    struct Case {
+        DWORD style;
+        platform::TextAlign align;
+    } cases[] = {{SS_LEFT, platform::TextAlign::Left},
+                 {SS_CENTER, platform::TextAlign::Center},
+                 {SS_RIGHT, platform::TextAlign::Right}};
+    for (const Case& c : cases) {
+        HWND label = Child("STATIC", "8000 Hz", WS_VISIBLE | c.style, 6);
+        ASSERT_TRUE(platform::static_view(label));
+        EXPECT_EQ(platform::static_view(label)->align, c.align) << "style " << c.style;
+    }
+    EXPECT_FALSE(platform::static_view(top));
+    EXPECT_FALSE(platform::scroll_bar_view(top));
+    EXPECT_FALSE(platform::button_view(top));
+}
+
+TEST_F(Controls, TheSystemClassesCannotBeTakenByTheProgram) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = corvane_test::ProbeProc;
+    for (const char* name : {"BUTTON", "ScrollBar", "static"}) {
+        wc.lpszClassName = name;
+        EXPECT_FALSE(RegisterClass(&wc)) << name;
+    }
+    // They are there again after a reset.
+    platform::reset_windows();
+    EXPECT_NE(CreateWindow("BUTTON", "x", 0, 0, 0, 1, 1, 0, 0, 1, nullptr), 0);
+}
+
+TEST_F(Controls, ChildrenKeepTheirIdentifierInstanceAndText) {
+    HWND record = CreateWindow("BUTTON", "Record", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, top, 3,
+                               0x0A01, nullptr);
+    EXPECT_EQ(GetWindowWord(record, GWW_ID), 3);
+    EXPECT_EQ(GetWindowWord(record, GWW_HINSTANCE), 0x0A01);
+    EXPECT_EQ(GetWindowWord(record, GWW_HWNDPARENT), top);
+    EXPECT_EQ(GetParent(record), top);
+    char text[4];
+    EXPECT_EQ(GetWindowText(record, text, sizeof text), 3);
+    EXPECT_STREQ(text, "Rec");
+    // A child needs its parent.
+    EXPECT_EQ(CreateWindow("BUTTON", "x", WS_CHILD, 0, 0, 0, 0, 0x7777, 1, 1, nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Painting: the message order of the loop, update regions, BeginPaint's
+// erase and clip, drawing through GetDC, and what TextOut, MoveTo and
+// LineTo put on the surface.
+
+#include <gtest/gtest.h>
+
+#include "window_fixture.h"
+
+namespace {
+
+using corvane_test::Msg;
+using platform::DrawOp;
+
+class Painting : public corvane_test::WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ShowWindow(top, SW_SHOWNORMAL);
+        Pump();
+        host.drawing(top).clear();
+    }
+};
+
+TEST_F(Painting, TheLoopTakesPostedThenQuitThenPaintThenTimer) {
+    SetTimer(top, 1, 100, nullptr);
+    clock.advance_ms(100);
+    InvalidateRect(top, nullptr, TRUE);
+    PostMessage(top, WM_COMMAND, 12, 0);
+    PostQuitMessage(0);
+    platform::MessageSpy spy;
+    MSG msg;
+    std::vector<UINT> order;
+    for (int i = 0; i < 4; ++i) {
+        GetMessage(&msg, 0, 0, 0);
+        order.push_back(msg.message);
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{WM_COMMAND, WM_QUIT, WM_PAINT, WM_TIMER}));
+}
+
+TEST_F(Painting, BeginPaintErasesWithTheClassBrushAndValidates) {
+    RECT part{10, 20, 50, 60};
+    InvalidateRect(top, &part, TRUE);
+    EXPECT_TRUE(platform::window_view(top)->paint_pending);
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(top, &ps);
+    ASSERT_NE(hdc, 0);
+    EXPECT_FALSE(platform::window_view(top)->paint_pending);
+    EXPECT_EQ(ps.rcPaint.left, 10);
+    EXPECT_EQ(ps.rcPaint.bottom, 60);
+    EXPECT_FALSE(ps.fErase);  // the default procedure erased
+    TextOut(hdc, 0, 0, "x", 1);
+    EndPaint(top, &ps);
+    const auto& ops = host.drawing(top).ops();
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].kind, DrawOp::Kind::Fill);
+    EXPECT_EQ(ops[0].colour, platform::kWhite);
+    // Drawing in a paint is clipped to the part to paint.
+    ASSERT_TRUE(ops[1].clip);
+    EXPECT_EQ(ops[1].clip->left, 10);
+    EXPECT_EQ(ops[1].clip->right, 50);
+    EXPECT_EQ(host.drawing(top).open_contexts(), 0);
+    // Nothing waits now.
+    EXPECT_FALSE(platform::pump_one());
+}
+
+TEST_F(Painting, InvalidatedPartsAddUpAndStayInTheClientArea) {
+    RECT a{10, 10, 20, 20}, b{100, 5, 400, 15};  // b reaches past the 300-pixel width
+    InvalidateRect(top, &a, FALSE);
+    InvalidateRect(top, &b, FALSE);
+    RECT outside{500, 500, 600, 600};
+    InvalidateRect(top, &outside, TRUE);  // nothing of it is in the window
+    PAINTSTRUCT ps;
+    BeginPaint(top, &ps);
+    EndPaint(top, &ps);
+    EXPECT_EQ(ps.rcPaint.left, 10);
+    EXPECT_EQ(ps.rcPaint.top, 5);
+    EXPECT_EQ(ps.rcPaint.right, 300);
+    EXPECT_EQ(ps.rcPaint.bottom, 20);
+    EXPECT_TRUE(host.drawing(top).ops().empty()) << "nothing asked for erasing";
+}
+
+TEST_F(Painting, AHiddenWindowWaitsWithItsPaintUntilShown) {
+    ShowWindow(top, SW_HIDE);
+    InvalidateRect(top, nullptr, TRUE);
+    EXPECT_FALSE(platform::pump_one());
+    platform::MessageSpy spy;
+    UpdateWindow(top);
+    EXPECT_TRUE(spy.messages().empty());
+    ShowWindow(top, SW_SHOWNORMAL);
+    spy.clear();
+    // UpdateWindow paints at once, inside the call: WM_PAINT is sent, and
+    // BeginPaint sends WM_ERASEBKGND from within it.
+    UpdateWindow(top);
+    std::vector<std::pair<UINT, int>> calls;
+    for (const platform::SpiedMessage& m : spy.to(top)) calls.emplace_back(m.message, m.depth);
+    EXPECT_EQ(calls, (std::vector<std::pair<UINT, int>>{{WM_PAINT, 1}, {WM_ERASEBKGND, 2}}));
+    EXPECT_FALSE(platform::pump_one());
+}
+
+TEST_F(Painting, DrawingThroughGetDCIsUnclippedAndRecorded) {
+    HDC hdc = GetDC(top);
+    ASSERT_NE(hdc, 0);
+    EXPECT_EQ(host.drawing(top).open_contexts(), 1);
+    TextOut(hdc, 5, 7, "Recording...", 12);
+    EXPECT_EQ(ReleaseDC(top, hdc), 1);
+    EXPECT_EQ(ReleaseDC(top, hdc), 0);  // released already
+    const auto& ops = host.drawing(top).ops();
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_FALSE(ops[0].clip);
+    EXPECT_EQ(ops[0].text, "Recording...");
+    EXPECT_EQ(ops[0].from.x, 5);
+    EXPECT_EQ(ops[0].from.y, 7);
+    EXPECT_EQ(host.drawing(top).open_contexts(), 0);
+    EXPECT_EQ(GetDC(0x7777), 0);
+}
+
+TEST_F(Painting, TextIsBlackOnAnOpaqueWhiteBackgroundUntilChanged) {
+    HDC hdc = GetDC(top);
+    TextOut(hdc, 0, 0, "8000 Hz", 7);
+    // A count past the string's end stops at its zero.
+    TextOut(hdc, 0, 16, "Hz", 40);
+    EXPECT_EQ(SetBkMode(hdc, TRANSPARENT), OPAQUE);
+    SetTextColor(hdc, RGB(0, 0, 255));
+    TextOut(hdc, 0, 32, "blue", 4);
+    EXPECT_FALSE(TextOut(hdc, 0, 48, "x", -1));
+    ReleaseDC(top, hdc);
+    const auto& ops = host.drawing(top).ops();
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_EQ(ops[0].colour, platform::kBlack);
+    EXPECT_EQ(ops[0].background, platform::kWhite);
+    EXPECT_EQ(ops[1].text, "Hz");
+    EXPECT_EQ(ops[2].colour, (platform::Rgb{0, 0, 255}));
+    EXPECT_FALSE(ops[2].background);
+}
+
+TEST_F(Painting, LinesGoFromTheCurrentPositionAndMoveIt) {
+    HDC hdc = GetDC(top);
+    EXPECT_EQ(MoveTo(hdc, 10, 20), static_cast<DWORD>(MAKELONG(0, 0)));
+    LineTo(hdc, 30, 20);
+    LineTo(hdc, 30, 40);
+    EXPECT_EQ(MoveTo(hdc, 0, 0), static_cast<DWORD>(MAKELONG(30, 40)));
+    ReleaseDC(top, hdc);
+    const auto& ops = host.drawing(top).ops();
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].from.x, 10);
+    EXPECT_EQ(ops[0].to.x, 30);
+    EXPECT_EQ(ops[1].from.y, 20);
+    EXPECT_EQ(ops[1].to.y, 40);
+    EXPECT_EQ(ops[1].colour, platform::kBlack);
+}
+
+std::vector<std::pair<int, int>> Pixels(int x0, int y0, int x1, int y1) {
+    std::vector<std::pair<int, int>> result;
+    for (POINT p : platform::line_pixels(x0, y0, x1, y1)) result.emplace_back(p.x, p.y);
+    return result;
+}
+
+TEST(LinePixels, TheEndPointIsLeftOut) {
+    using P = std::vector<std::pair<int, int>>;
+    struct Case {
+        int x0, y0, x1, y1;
+        P pixels;
+    } cases[] = {
+        {0, 0, 0, 0, P{}},
+        {0, 0, 3, 0, P{{0, 0}, {1, 0}, {2, 0}}},
+        {3, 0, 0, 0, P{{3, 0}, {2, 0}, {1, 0}}},
+        {5, 5, 5, 2, P{{5, 5}, {5, 4}, {5, 3}}},
+        {0, 0, 3, 3, P{{0, 0}, {1, 1}, {2, 2}}},
+        {0, 0, 4, 2, P{{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+        {0, 0, 1, 4, P{{0, 0}, {0, 1}, {0, 2}, {1, 3}}},
+        {4, 2, 0, 0, P{{4, 2}, {3, 2}, {2, 1}, {1, 1}}},  // ties go toward the start
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pixels(c.x0, c.y0, c.x1, c.y1), c.pixels)
+            << "(" << c.x0 << "," << c.y0 << ") to (" << c.x1 << "," << c.y1 << ")";
+}
+
+TEST(LinePixels, ALongSteepLineHasOnePixelPerRow) {
+    auto pixels = Pixels(7, 300, 2, -200);
+    ASSERT_EQ(pixels.size(), 500u);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(pixels[i].second, 300 - static_cast<int>(i));
+    EXPECT_EQ(pixels.front().first, 7);
+    EXPECT_LE(pixels.back().first, 3);
+}
+
+TEST_F(Painting, TextMetricsAreTheSurfaceFonts) {
+    platform::FontMetrics metrics = platform::default_font_metrics();
+    metrics.height = 19;
+    metrics.average_char_width = 8;
+    metrics.external_leading = 2;
+    host.drawing(top).set_font_metrics(metrics);
+    HDC hdc = GetDC(top);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(hdc, &tm));
+    ReleaseDC(top, hdc);
+    EXPECT_EQ(tm.tmHeight, 19);
+    EXPECT_EQ(tm.tmAveCharWidth, 8);
+    EXPECT_EQ(tm.tmExternalLeading, 2);
+    EXPECT_FALSE(GetTextMetrics(0x1234, &tm));
+}
+
+TEST_F(Painting, AWindowWithoutABackgroundBrushLeavesTheErasingToItsPaint) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = corvane_test::ProbeProc;
+    wc.lpszClassName = "Bare";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND bare = CreateWindow("Bare", "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0, 1, nullptr);
+    ShowWindow(bare, SW_SHOWNORMAL);
+    PAINTSTRUCT ps;
+    BeginPaint(bare, &ps);
+    EndPaint(bare, &ps);
+    EXPECT_TRUE(ps.fErase);
+    EXPECT_TRUE(host.drawing(bare).ops().empty());
+}
+
+TEST_F(Painting, ADestroyedWindowsContextsAreClosed) {
+    HWND child = Child("STATIC", "x", WS_VISIBLE, 6);
+    HDC hdc = GetDC(child);
+    ASSERT_NE(hdc, 0);
+    DestroyWindow(child);
+    EXPECT_EQ(host.drawing(child).open_contexts(), 0);
+    EXPECT_FALSE(TextOut(hdc, 0, 0, "x", 1));
+}
+
+}  // namespace
