@@ -1,0 +1,112 @@
+// Capturing twins of the audio devices, for tests: nothing sounds and
+// nothing waits.  Time passes only when the test runs a device (or an
+// AudioTestClock): the output then pulls exactly the frames that time
+// holds and keeps them; the input delivers the samples of a test source.
+// Everything runs on the test's (main) thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "card/audio_device.h"
+#include "platform/host.h"
+
+namespace card {
+
+class CapturingOutput final : public AudioOutput {
+  public:
+    // The callback is asked for at most period_frames at a time.
+    explicit CapturingOutput(OutputFormat format = {8000, 1}, std::size_t period_frames = 64);
+
+    // Whether open() finds a device; true at first.
+    void set_available(bool available) { available_ = available; }
+
+    bool open(RenderCallback render) override;
+    void close() override;
+    bool is_open() const override { return open_; }
+    OutputFormat format() const override { return format_; }
+    void set_paused(bool paused) override { paused_ = paused; }
+
+    // Lets `frames` frames of device time pass: a running device pulls them
+    // from the card, a paused one plays silence, a closed one nothing.
+    void run_frames(std::size_t frames);
+    // Lets ms milliseconds pass; the frames follow the device's rate
+    // exactly over the whole run (no rounding drift).
+    void run_ms(std::uint32_t ms);
+
+    // Everything played since the last clear, interleaved, silence included.
+    const std::vector<float>& played() const { return played_; }
+    std::size_t played_frames() const {
+        return played_.size() / static_cast<std::size_t>(format_.channels);
+    }
+    void clear_played() { played_.clear(); }
+    bool paused() const { return paused_; }
+    int open_count() const { return open_count_; }
+
+  private:
+    OutputFormat format_;
+    std::size_t period_frames_;
+    bool available_ = true;
+    bool open_ = false;
+    bool paused_ = true;
+    int open_count_ = 0;
+    RenderCallback render_;
+    std::vector<float> played_;
+    std::uint64_t run_ms_total_ = 0;
+    std::uint64_t run_ms_frames_ = 0;
+};
+
+class CapturingInput final : public AudioInput {
+  public:
+    // The microphone's sample number `index` (counted from the open).
+    using Source = std::function<std::uint8_t(std::uint64_t index)>;
+
+    explicit CapturingInput(std::size_t period_samples = 64);
+
+    void set_available(bool available) { available_ = available; }
+    // What the microphone hears; silence (128) at first.
+    void set_source(Source source) { source_ = std::move(source); }
+
+    bool open(int rate_hz, CaptureCallback capture) override;
+    void close() override;
+    bool is_open() const override { return open_; }
+
+    // Delivers `samples` samples to an open device; nothing when closed.
+    void run_samples(std::size_t samples);
+    // Lets ms milliseconds pass at the rate it was opened with.
+    void run_ms(std::uint32_t ms);
+
+    int rate_hz() const { return rate_hz_; }
+    int open_count() const { return open_count_; }
+    std::uint64_t delivered() const { return delivered_; }
+
+  private:
+    std::size_t period_samples_;
+    bool available_ = true;
+    bool open_ = false;
+    int rate_hz_ = 0;
+    int open_count_ = 0;
+    Source source_;
+    CaptureCallback capture_;
+    std::uint64_t delivered_ = 0;
+    std::uint64_t run_ms_total_ = 0;
+};
+
+// One clock for the devices and, when given, the program's tick count:
+// each millisecond passes for all of them together.
+class AudioTestClock {
+  public:
+    AudioTestClock(CapturingOutput* output, CapturingInput* input,
+                   platform::TestClock* ticks = nullptr)
+        : output_(output), input_(input), ticks_(ticks) {}
+    void advance_ms(std::uint32_t ms);
+
+  private:
+    CapturingOutput* output_;
+    CapturingInput* input_;
+    platform::TestClock* ticks_;
+};
+
+}  // namespace card

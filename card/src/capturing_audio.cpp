@@ -1,0 +1,94 @@
+#include "card/capturing_audio.h"
+
+#include <algorithm>
+
+namespace card {
+
+CapturingOutput::CapturingOutput(OutputFormat format, std::size_t period_frames)
+    : format_(format), period_frames_(std::max<std::size_t>(1, period_frames)) {}
+
+bool CapturingOutput::open(RenderCallback render) {
+    if (!available_) return false;
+    render_ = std::move(render);
+    open_ = true;
+    paused_ = true;
+    ++open_count_;
+    return true;
+}
+
+void CapturingOutput::close() {
+    open_ = false;
+    render_ = nullptr;
+}
+
+void CapturingOutput::run_frames(std::size_t frames) {
+    if (!open_) return;
+    const std::size_t channels = static_cast<std::size_t>(format_.channels);
+    while (frames > 0) {
+        std::size_t period = std::min(frames, period_frames_);
+        std::size_t at = played_.size();
+        played_.resize(at + period * channels, 0.0f);
+        // A paused device plays silence without asking the card.
+        if (!paused_) render_(std::span<float>(played_.data() + at, period * channels));
+        frames -= period;
+    }
+}
+
+void CapturingOutput::run_ms(std::uint32_t ms) {
+    run_ms_total_ += ms;
+    std::uint64_t due = run_ms_total_ * static_cast<std::uint64_t>(format_.rate_hz) / 1000;
+    std::size_t frames = static_cast<std::size_t>(due - run_ms_frames_);
+    run_ms_frames_ = due;
+    run_frames(frames);
+}
+
+CapturingInput::CapturingInput(std::size_t period_samples)
+    : period_samples_(std::max<std::size_t>(1, period_samples)) {}
+
+bool CapturingInput::open(int rate_hz, CaptureCallback capture) {
+    if (!available_) return false;
+    capture_ = std::move(capture);
+    open_ = true;
+    rate_hz_ = rate_hz;
+    delivered_ = 0;
+    run_ms_total_ = 0;
+    ++open_count_;
+    return true;
+}
+
+void CapturingInput::close() {
+    open_ = false;
+    capture_ = nullptr;
+}
+
+void CapturingInput::run_samples(std::size_t samples) {
+    std::vector<std::uint8_t> period;
+    while (open_ && samples > 0) {
+        std::size_t count = std::min(samples, period_samples_);
+        period.resize(count);
+        for (std::size_t i = 0; i < count; ++i) period[i] = source_ ? source_(delivered_ + i) : 128;
+        delivered_ += count;
+        samples -= count;
+        capture_(period);
+    }
+}
+
+void CapturingInput::run_ms(std::uint32_t ms) {
+    if (!open_) return;
+    std::uint64_t before = run_ms_total_ * static_cast<std::uint64_t>(rate_hz_) / 1000;
+    run_ms_total_ += ms;
+    std::uint64_t after = run_ms_total_ * static_cast<std::uint64_t>(rate_hz_) / 1000;
+    run_samples(static_cast<std::size_t>(after - before));
+}
+
+void AudioTestClock::advance_ms(std::uint32_t ms) {
+    // A millisecond at a time, so playing, recording and the tick count
+    // move together, as they would in real time.
+    for (std::uint32_t i = 0; i < ms; ++i) {
+        if (output_) output_->run_ms(1);
+        if (input_) input_->run_ms(1);
+        if (ticks_) ticks_->advance_ms(1);
+    }
+}
+
+}  // namespace card

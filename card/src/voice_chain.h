@@ -1,0 +1,81 @@
+// The voice block chain as the card's firmware walks it, read into a form
+// the audio thread can play without touching DOS memory: sound as 16-bit
+// samples at each block's own rate, silence as a count, repeats as
+// matched start and end pieces.
+//
+// Walking rules.  The walk never reads outside the span it is given, and
+// ends at a terminator (type 0), at a malformed or unknown block, or at
+// the span's end; a sound block cut off by the span's end plays the part
+// inside it.  What was read before the end plays.
+//   1  voice: time constant, packing (0 8-bit unsigned; 1, 2, 3 the 4-,
+//      2.6- and 2-bit ADPCM with its reference byte first; other values
+//      play as 8-bit unsigned); a type 8 just before it overrides its rate,
+//      packing and channels
+//   2  continuation of the voice before it (ADPCM carries on)
+//   3  silence: count + 1 samples at its time constant
+//   4  marker, 5 text: skipped
+//   6  repeat start: what follows up to the next repeat end plays count + 1
+//      times, 0xFFFF until stopped.  The card keeps one loop, as its
+//      firmware did: a start inside a loop replaces it, and an end without
+//      a start is skipped.  A loop whose body holds no frames plays once.
+//      Only loops that repeat are kept as pieces: every start has an end,
+//      its body holds frames, and it plays at least twice.
+//   7  repeat end
+//   8  extended: 16-bit time constant, packing, mono/stereo for the next
+//      voice block
+//   9  rate, bits, channels, format: 8-bit unsigned or 16-bit signed PCM,
+//      A-law, mu-law; blocks of other formats are skipped
+// Pure function; any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace card {
+
+// Rates the card plays, in Hz per channel; rates outside are clamped.
+constexpr std::uint32_t kMinRateHz = 1000;
+constexpr std::uint32_t kMaxRateHz = 192000;
+constexpr std::uint16_t kRepeatForever = 0xFFFF;
+
+struct Piece {
+    enum class Kind : std::uint8_t { kSound, kSilence, kRepeatStart, kRepeatEnd };
+    Kind kind = Kind::kSound;
+    std::uint8_t channels = 1;     // of the samples (sound)
+    std::uint32_t rate_hz = 0;     // sound and silence
+    std::uint32_t frames = 0;      // sound and silence
+    std::size_t first_sample = 0;  // sound: index into VoiceChain::samples
+    std::uint16_t repeats = 0;     // repeat start: extra plays, or kRepeatForever
+    std::size_t partner = 0;       // repeat start: its end; repeat end: its start
+};
+
+struct VoiceChain {
+    enum class End : std::uint8_t { kTerminator, kMalformed, kSegmentEnd };
+
+    std::vector<Piece> pieces;
+    std::vector<std::int16_t> samples;  // interleaved by each piece's channels
+    int channels = 1;                   // the most of any sound piece
+    std::uint32_t min_rate_hz = 0;      // over sound and silence; 0 when none
+    std::uint32_t max_rate_hz = 0;
+    End end = End::kTerminator;
+    std::size_t end_offset = 0;  // where the walk stopped, from the span's start
+    std::string end_reason;      // for a malformed block: what was wrong
+
+    bool single_rate() const { return min_rate_hz == max_rate_hz; }
+};
+
+// Walks the chain that starts `offset` bytes into `segment`.
+VoiceChain read_voice_chain(std::span<const std::byte> segment, std::size_t offset);
+
+// The rates the time constants give.
+constexpr std::uint32_t rate_from_time_constant(std::uint8_t tc) {
+    return 1000000u / (256u - tc);
+}
+constexpr std::uint32_t rate_from_extended_time_constant(std::uint16_t tc, int channels) {
+    return 256000000u / (65536u - tc) / static_cast<std::uint32_t>(channels);
+}
+
+}  // namespace card

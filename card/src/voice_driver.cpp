@@ -1,0 +1,164 @@
+#include "voice_driver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <span>
+
+#include "card/driver_file.h"
+#include "platform/dos.h"
+#include "prepared_voice.h"
+#include "voice_chain.h"
+
+namespace card {
+namespace {
+
+namespace layout = driver_file;
+
+// The driver image a call came from: its code segment.  Null when the
+// segment cannot hold the fixed fields (the very end of DOS memory).
+std::byte* driver_image(std::uint16_t cs) {
+    std::span<std::byte> image = dos::real_mode_segment(cs);
+    return image.size() >= layout::kFileBytes ? image.data() : nullptr;
+}
+
+std::uint16_t read_word(const std::byte* image, std::size_t offset) {
+    return static_cast<std::uint16_t>(std::to_integer<unsigned>(image[offset]) |
+                                      std::to_integer<unsigned>(image[offset + 1]) << 8);
+}
+
+std::uint16_t* status_word(std::byte* image) {
+    // Segments start on 16-byte paragraphs and the word's offset is even,
+    // so the word is aligned for atomic access.
+    return reinterpret_cast<std::uint16_t*>(image + layout::kStatusWordOffset);
+}
+
+}  // namespace
+
+VoiceDriver::VoiceDriver(std::unique_ptr<AudioOutput> output, std::unique_ptr<AudioInput> input,
+                         Jumpers jumpers)
+    : jumpers_(jumpers),
+      output_(std::move(output)),
+      input_(std::move(input)),
+      player_(output_.get()),
+      recorder_(input_.get()) {}
+
+VoiceDriver::~VoiceDriver() {
+    recorder_.stop();
+    player_.close();
+}
+
+std::uint16_t VoiceDriver::next_token() {
+    // Tokens tell one voice from the next; 0 means idle.
+    last_token_ = static_cast<std::uint16_t>(last_token_ % 0xFFFF + 1);
+    return last_token_;
+}
+
+void VoiceDriver::stop_all() {
+    recorder_.stop();
+    player_.stop();
+}
+
+void VoiceDriver::call(platform::RealModeRegisters& regs) {
+    player_.tidy();
+    recorder_.tidy();
+    std::byte* image = driver_image(regs.cs);
+    switch (regs.ebx & 0xFFFF) {
+        case 0:
+            regs.eax = image ? read_word(image, layout::kVersionOffset) : 0;
+            break;
+        case 3:
+            initialise(regs);
+            break;
+        case 4:
+            if (initialised_) player_.set_speaker((regs.eax & 0xFFFF) != 0);
+            break;
+        case 6:
+            if (initialised_) output_voice(regs);
+            break;
+        case 7:
+            if (initialised_) input_voice(regs);
+            break;
+        case 8:
+            stop_all();
+            break;
+        case 9:
+            stop_all();
+            player_.close();
+            initialised_ = false;
+            if (image) store_status(status_word(image), 0);
+            break;
+        case 10:
+            player_.pause();
+            break;
+        case 11:
+            player_.resume();
+            break;
+        default:
+            break;
+    }
+}
+
+void VoiceDriver::initialise(platform::RealModeRegisters& regs) {
+    stop_all();
+    std::byte* image = driver_image(regs.cs);
+    std::uint32_t result = 0;
+    if (!image) {
+        result = 1;
+    } else if (read_word(image, layout::kIoAddressOffset) != jumpers_.io_address) {
+        result = 2;
+    } else if (std::to_integer<std::uint8_t>(image[layout::kIrqOffset]) != jumpers_.irq) {
+        result = 3;
+    } else if (!player_.open()) {
+        result = 1;
+    }
+    initialised_ = result == 0;
+    if (initialised_) {
+        player_.set_speaker(true);
+    } else {
+        player_.close();
+    }
+    if (image) store_status(status_word(image), 0);
+    regs.eax = result;
+}
+
+void VoiceDriver::output_voice(const platform::RealModeRegisters& regs) {
+    std::byte* image = driver_image(regs.cs);
+    if (!image) return;
+    recorder_.stop();
+    std::span<const std::byte> segment = dos::real_mode_segment(regs.es);
+    try {
+        VoiceChain chain = read_voice_chain(segment, regs.edi & 0xFFFF);
+        PreparedVoice voice = prepare_voice(chain, player_.format().rate_hz);
+        bool has_frames =
+            std::any_of(voice.pieces.begin(), voice.pieces.end(), [](const Piece& piece) {
+                return (piece.kind == Piece::Kind::kSound || piece.kind == Piece::Kind::kSilence) &&
+                       piece.frames > 0;
+            });
+        if (!has_frames) {
+            player_.stop();
+            return;
+        }
+        player_.play(std::move(voice), status_word(image), next_token());
+    } catch (const std::exception&) {
+        // A voice that cannot be prepared (no memory, a conversion the
+        // resampler refuses) does not play.
+        player_.stop();
+    }
+}
+
+void VoiceDriver::input_voice(const platform::RealModeRegisters& regs) {
+    std::byte* image = driver_image(regs.cs);
+    if (!image) return;
+    player_.stop();
+    std::uint32_t rate_hz = std::clamp(regs.eax, kMinRecordRateHz, kMaxRecordRateHz);
+    std::size_t capacity = (regs.edx & 0xFFFF) << 16 | (regs.ecx & 0xFFFF);
+    std::span<std::byte> segment = dos::real_mode_segment(regs.es);
+    std::size_t begin = std::size_t{regs.edi & 0xFFFF} + 6;
+    std::size_t room = begin < segment.size() ? segment.size() - begin : 0;
+    std::span<std::byte> destination =
+        segment.subspan(std::min(begin, segment.size()), std::min(capacity, room));
+    recorder_.start(destination, static_cast<int>(rate_hz), status_word(image), next_token());
+}
+
+}  // namespace card
