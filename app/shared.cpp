@@ -1,5 +1,6 @@
 #include "app/shared.h"
 
+#include "driver/ct_voice.h"
 #include "voice/voice_image.h"
 
 int bDataFileLoaded;
@@ -48,4 +49,5 @@ void ResetSharedState() {
     lpVoiceDriver = {};
     lDriverLength = 0;
     ResetVoiceImageState();
+    ResetDriverState();
 }

@@ -13,11 +13,35 @@ struct RMODE_CALL {
 #pragma pack(pop)
 static_assert(sizeof(RMODE_CALL) == 50);
 
-extern DWORD dwDosMemoryDriver;  // segment high, selector low
+// Fixed places in the driver image.
+constexpr WORD DRIVER_IOADDR = 48;      // I/O base address, 16 bits
+constexpr WORD DRIVER_IRQ = 50;         // IRQ number, 8 bits
+constexpr WORD DRIVER_INITFLAG1 = 145;  // 16 bits, 0x7D10 before initialising again
+constexpr WORD DRIVER_INITFLAG2 = 177;  // 8 bits, 0 before initialising again
+constexpr WORD DRIVER_STATUS = 182;     // status word, 16 bits
+// A driver file must hold every field up to the status word.
+constexpr LONG DRIVER_MIN_LENGTH = 184;
+
+// Flags of the register block.
+constexpr WORD CARRY_FLAG = 0x0001;
+constexpr WORD INTERRUPT_FLAG = 0x0200;
+
+extern DWORD dwDosMemoryDriver;  // segment high, selector low; 0 when no driver is loaded
 extern WORD wDriverSelector;
 extern WORD hDosMemoryDriver;
 
 // Loads the driver and initialises the card; 1 when both went through.
 int Init();
-// Passes the register block into the driver; returns it as the driver left it.
+// Passes the register block into the driver; returns it as the driver left
+// it, with the carry flag clear.  When the driver could not be entered (no
+// driver loaded, or its entry is not one the DPMI host can run), nothing
+// is called and the block comes back with the carry flag set and AX =
+// 0xFFFF, which no function answers for success.
 RMODE_CALL CT_VOICEDriver(RMODE_CALL rregs);
+// 1 when the call that returned this block could not enter the driver.
+int DriverCallFailed(const RMODE_CALL& rregs);
+// The driver's status word, read once; 0 when no driver is loaded.
+WORD DriverStatus();
+
+// Puts this part's state back to its start, for tests.
+void ResetDriverState();

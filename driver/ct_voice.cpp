@@ -1,0 +1,89 @@
+// Loading the voice driver into DOS memory, initialising the card through
+// it, and the real-mode call every driver function goes through.
+
+#include "driver/ct_voice.h"
+
+#include "app/shared.h"
+
+DWORD dwDosMemoryDriver;
+WORD wDriverSelector;
+WORD hDosMemoryDriver;
+
+// What a call that could not enter the driver returns.
+static RMODE_CALL DriverNotEntered(RMODE_CALL rregs) {
+    rregs.flags |= CARRY_FLAG;
+    rregs.eax = (rregs.eax & 0xFFFF0000) | 0xFFFF;
+    return rregs;
+}
+
+RMODE_CALL CT_VOICEDriver(RMODE_CALL rregs) {
+    rregs.flags &= ~CARRY_FLAG;
+    if (dwDosMemoryDriver == 0) return DriverNotEntered(rregs);
+    rregs.cs = HIWORD(dwDosMemoryDriver);
+    rregs.ip = 0;
+    // The DPMI host supplies a real-mode stack; interrupts stay enabled
+    // while the driver runs.
+    rregs.ss = 0;
+    rregs.sp = 0;
+    rregs.flags |= INTERRUPT_FLAG;
+    if (DPMI_CallRealModeProcedure(&rregs)) return DriverNotEntered(rregs);
+    return rregs;
+}
+
+int DriverCallFailed(const RMODE_CALL& rregs) {
+    return (rregs.flags & CARRY_FLAG) ? 1 : 0;
+}
+
+WORD DriverStatus() {
+    if (dwDosMemoryDriver == 0 || !wpStatusWord) return 0;
+    return *wpStatusWord;
+}
+
+int Init() {
+    OFSTRUCT ofDriver;
+    RMODE_CALL RealModeRegs = {};
+
+    HFILE hFile = OpenFile("ct-voice.drv", &ofDriver, OF_READ | OF_PROMPT | OF_CANCEL);
+    if (hFile == HFILE_ERROR) {
+        MessageBox(hWnd, "Voice driver not found!", "Corvane Error", MB_OK | MB_ICONSTOP);
+        PostQuitMessage(0);
+        return 0;
+    }
+    lDriverLength = filelength(hFile);
+    // A file too short to hold the driver's fixed fields is no driver: the
+    // program runs on without one.
+    if (lDriverLength < DRIVER_MIN_LENGTH) {
+        _lclose(hFile);
+        lDriverLength = 0;
+        MessageBox(hWnd, "Voice driver not found!", "Corvane Error", MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+    dwDosMemoryDriver = GlobalDosAlloc(static_cast<DWORD>(lDriverLength));
+    if (dwDosMemoryDriver == 0) {
+        _lclose(hFile);
+        lDriverLength = 0;
+        MessageBox(hWnd, "No DOS memory available!", "Corvane Error", MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+    wDriverSelector = LOWORD(dwDosMemoryDriver);
+    hDosMemoryDriver = LockSegment(wDriverSelector);
+    lpVoiceDriver = MAKELP<char>(wDriverSelector, 0);
+    _lread(hFile, lpVoiceDriver, static_cast<UINT>(lDriverLength));
+    _lclose(hFile);
+    wpStatusWord = (lpVoiceDriver + DRIVER_STATUS).as<WORD>();
+
+    RealModeRegs.ebx = 3;
+    RealModeRegs = CT_VOICEDriver(RealModeRegs);
+    // A driver that could not be entered is never taken for initialised.
+    if (!DriverCallFailed(RealModeRegs) && LOWORD(RealModeRegs.eax) == 0) return 1;
+
+    MessageBox(hWnd, "Error initializing voice card!", "Corvane Error", MB_OK | MB_ICONSTOP);
+    SendMessage(hWnd, WM_COMMAND, 31, 0);
+    return bCancel ? 0 : 1;
+}
+
+void ResetDriverState() {
+    dwDosMemoryDriver = 0;
+    wDriverSelector = 0;
+    hDosMemoryDriver = 0;
+}
