@@ -1,0 +1,22 @@
+// The desktop program's start: the Qt host, the instance check, the sound
+// card, and then the program's own entry, whose result is the exit code.
+
+#include "app/main_window.h"
+#include "card/card.h"
+#include "platform/instance.h"
+#include "platform/module.h"
+#include "platform/qt_host.h"
+#include "resources/resources.h"
+
+int main() {
+    platform::QtHost host("corvane");
+    // Held while the program runs: a copy started meanwhile sees it.
+    const platform::InstanceLock instance("corvane");
+    const HINSTANCE hInstance = platform::load_module(ProgramResources());
+    // The program only asks whether a previous instance exists.
+    const HINSTANCE hPrevInstance = instance.another_copy_running() ? hInstance : 0;
+    card::install_system_card();
+    // There is no command line, and the show request is the ordinary one.
+    static char szCmdLine[] = "";
+    return WINMAIN(hInstance, hPrevInstance, szCmdLine, SW_SHOWNORMAL);
+}

@@ -1,0 +1,106 @@
+#include "inventory.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "top_level_mirror.h"
+
+namespace platform {
+namespace {
+
+std::string quoted(const QString& text) {
+    return "\"" + text.toStdString() + "\"";
+}
+
+std::string geometry(const QWidget* widget) {
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    std::ostringstream out;
+    out << origin.x() << " " << origin.y() << " " << widget->width() << " " << widget->height();
+    return out.str();
+}
+
+void describe_menu(std::ostringstream& out, const QString& title, const QMenu* menu) {
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        out << "menuitem " << quoted(title) << " " << quoted(action->text()) << " "
+            << (action->isEnabled() ? "enabled" : "grayed") << "\n";
+    }
+}
+
+}  // namespace
+
+Inventory::Inventory(const std::map<HWND, std::unique_ptr<WindowMirror>>& mirrors)
+    : mirrors_(mirrors) {
+    if (const char* path = std::getenv("CORVANE_QT_INVENTORY")) path_ = path;
+}
+
+std::string Inventory::describe() const {
+    std::ostringstream out;
+    for (const auto& [hwnd, mirror] : mirrors_) {
+        const QWidget* widget = mirror->widget();
+        std::optional<WindowView> view = window_view(hwnd);
+        if (!widget || !view) continue;
+        if (auto* top = dynamic_cast<const TopLevelMirror*>(mirror.get())) {
+            out << "window " << hwnd << " " << quoted(widget->windowTitle()) << " "
+                << geometry(widget) << " " << (widget->isVisible() ? "visible" : "hidden") << "\n";
+            out << "client " << hwnd << " " << geometry(top->client_area()) << "\n";
+            if (const QMenuBar* bar = top->menu_bar()) {
+                for (QAction* action : bar->actions()) {
+                    const QRect r = action->menu() ? bar->actionGeometry(action) : QRect();
+                    const QPoint at = bar->mapToGlobal(r.topLeft());
+                    out << "menu " << quoted(action->text()) << " " << at.x() << " " << at.y()
+                        << " " << r.width() << " " << r.height() << " "
+                        << (action->isEnabled() ? "enabled" : "grayed") << "\n";
+                }
+            }
+        } else {
+            out << "child " << view->class_name << " "
+                << quoted(QString::fromUtf8(view->text.c_str())) << " " << view->id << " "
+                << geometry(widget) << " " << (widget->isVisible() ? "visible" : "hidden") << " "
+                << (widget->isEnabled() ? "enabled" : "disabled") << "\n";
+        }
+    }
+    // An open popup menu is a window of its own.
+    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        const QString title = popup->title();
+        out << "popup " << quoted(title) << " " << geometry(popup) << "\n";
+        describe_menu(out, title, popup);
+    }
+    return out.str();
+}
+
+void Inventory::update() {
+    if (path_.empty()) return;
+    // Popups open and close inside Qt's event handling: always look.
+    std::string now = describe();
+    if (now == written_) return;
+    const std::string temporary = path_ + ".new";
+    {
+        std::ofstream file(temporary, std::ios::trunc);
+        file << now;
+        if (!file) return;
+    }
+    if (std::rename(temporary.c_str(), path_.c_str()) == 0) written_ = std::move(now);
+    changed_ = false;
+}
+
+FirstPaintReport::FirstPaintReport() {
+    wanted_ = std::getenv("CORVANE_REPORT_FIRST_PAINT") != nullptr;
+}
+
+void FirstPaintReport::painted(HWND hwnd) {
+    if (!wanted_ || done_) return;
+    done_ = true;
+    using namespace std::chrono;
+    const auto ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(ns));
+    std::fflush(stderr);
+}
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+// The Qt host: mirrors for the core's windows, the wait for input, and
+// the deferral of size changes until the program may run.  Program code
+// never runs inside Qt's event handling: input only posts messages, and a
+// new client size reaches the core (WM_SIZE) once Qt's events are done.
+
+#include "platform/qt_host.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <map>
+#include <string>
+
+#include "inventory.h"
+#include "message_box.h"
+#include "platform/input.h"
+#include "platform/window_view.h"
+#include "top_level_mirror.h"
+
+namespace platform {
+
+struct QtHost::Impl {
+    explicit Impl(const char* program_name) : name(program_name), app(argc, argv) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        services.client_resized = [this](HWND hwnd, QSize size) { pending_resizes[hwnd] = size; };
+        services.painted = [this](HWND hwnd) { first_paint.painted(hwnd); };
+        services.changed = [this] { inventory.mark_changed(); };
+    }
+
+    WindowMirror* mirror(HWND hwnd) {
+        auto it = mirrors.find(hwnd);
+        return it == mirrors.end() ? nullptr : it->second.get();
+    }
+
+    // Hands the sizes Qt gave to the core; returns whether any changed.
+    bool apply_resizes() {
+        bool applied = false;
+        while (!pending_resizes.empty()) {
+            auto [hwnd, size] = *pending_resizes.begin();
+            pending_resizes.erase(pending_resizes.begin());
+            std::optional<WindowView> view = window_view(hwnd);
+            if (!view ||
+                (view->client_width == size.width() && view->client_height == size.height()))
+                continue;
+            client_resized(hwnd, size.width(), size.height());
+            applied = true;
+        }
+        return applied;
+    }
+
+    // QApplication keeps these for its life.
+    std::string name;
+    int argc = 1;
+    char* argv[2] = {name.data(), nullptr};
+    QApplication app;
+    std::map<HWND, std::unique_ptr<WindowMirror>> mirrors;
+    std::map<HWND, QSize> pending_resizes;
+    MirrorServices services;
+    Inventory inventory{mirrors};
+    FirstPaintReport first_paint;
+};
+
+QtHost::QtHost(const char* program_name) : impl_(std::make_unique<Impl>(program_name)) {
+    set_host(this);
+}
+
+QtHost::~QtHost() {
+    if (host() == this) set_host(nullptr);
+    // Children first: their widgets live inside their parents'.
+    while (!impl_->mirrors.empty()) {
+        auto last = std::prev(impl_->mirrors.end());
+        impl_->mirrors.erase(last);
+    }
+}
+
+void QtHost::wait_for_input(std::optional<std::uint32_t> deadline_ms) {
+    if (impl_->apply_resizes()) return;
+    QTimer wake;
+    wake.setSingleShot(true);
+    if (deadline_ms) {
+        const auto remaining = static_cast<std::int32_t>(*deadline_ms - GetCurrentTime());
+        wake.start(std::max(remaining, 0));
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    impl_->apply_resizes();
+    impl_->inventory.update();
+}
+
+int QtHost::message_box(const MessageBoxRequest& request) {
+    QWidget* owner = nullptr;
+    if (IsWindow(request.owner))
+        if (WindowMirror* m = impl_->mirror(top_level_of(request.owner))) owner = m->widget();
+    return run_message_box(request, owner, [this] {
+        if (!pump_one()) wait_for_input(next_timer_due_ms());
+    });
+}
+
+void QtHost::beep(UINT) {
+    QApplication::beep();
+}
+
+void QtHost::window_created(HWND hwnd) {
+    std::optional<WindowView> view = window_view(hwnd);
+    if (!view) return;
+    std::unique_ptr<WindowMirror> made;
+    if (view->is_child()) {
+        WindowMirror* parent = impl_->mirror(view->parent);
+        if (!parent) return;
+        auto child =
+            make_child_mirror(view->class_name, hwnd, parent->container(), impl_->services);
+        made = std::move(child);
+    } else {
+        WindowMirror* owner = impl_->mirror(view->parent);
+        made = std::make_unique<TopLevelMirror>(hwnd, owner ? owner->widget() : nullptr,
+                                                impl_->services);
+    }
+    made->sync(WindowChange::Geometry | WindowChange::Visibility | WindowChange::Enabled |
+               WindowChange::Text | WindowChange::Control);
+    impl_->mirrors[hwnd] = std::move(made);
+    impl_->inventory.mark_changed();
+}
+
+void QtHost::window_destroyed(HWND hwnd) {
+    impl_->mirrors.erase(hwnd);
+    impl_->pending_resizes.erase(hwnd);
+    impl_->inventory.mark_changed();
+}
+
+void QtHost::window_changed(HWND hwnd, WindowChange what) {
+    if (WindowMirror* m = impl_->mirror(hwnd)) m->sync(what);
+    impl_->inventory.mark_changed();
+}
+
+Size QtHost::show_top_level(HWND hwnd, int show_command, Size client) {
+    auto* top = dynamic_cast<TopLevelMirror*>(impl_->mirror(hwnd));
+    if (!top) return client;
+    Size shown = top->show(show_command, client);
+    // The size is handed over here; the resize event it caused is no news.
+    impl_->pending_resizes.erase(hwnd);
+    return shown;
+}
+
+Surface* QtHost::surface(HWND hwnd) {
+    WindowMirror* m = impl_->mirror(hwnd);
+    return m ? m->surface() : nullptr;
+}
+
+std::optional<int> QtHost::system_metric(int index) {
+    switch (index) {
+        case SM_CXSCREEN:
+        case SM_CYSCREEN: {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            if (!screen) return std::nullopt;
+            return index == SM_CXSCREEN ? screen->geometry().width() : screen->geometry().height();
+        }
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL:
+            return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace platform

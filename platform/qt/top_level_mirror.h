@@ -1,0 +1,42 @@
+// A top-level window as a real window: a frame with the window's menu bar
+// and its client area, titled with the window's text and showing its
+// class's icon.  The window's place and size are the desktop's: the host
+// reports the client size it gets to the core.
+#pragma once
+
+#include <QMenuBar>
+#include <QWidget>
+#include <memory>
+
+#include "client_area.h"
+#include "window_mirror.h"
+
+namespace platform {
+
+class TopLevelMirror : public WindowMirror {
+  public:
+    TopLevelMirror(HWND hwnd, QWidget* owner, const MirrorServices& services);
+    ~TopLevelMirror() override;
+
+    QWidget* widget() override { return frame_; }
+    QWidget* container() override { return client_; }
+    Surface* surface() override { return &client_->surface(); }
+    void sync(WindowChange what) override;
+
+    // Shows or hides the frame; returns the client size it has now.
+    Size show(int show_command, Size client);
+
+    QMenuBar* menu_bar() const { return menu_bar_; }
+    ClientArea* client_area() const { return client_; }
+
+  private:
+    void build_menu_bar();
+
+    HWND hwnd_;
+    MirrorServices services_;
+    QWidget* frame_ = nullptr;  // owned here (a window has no Qt parent to own it)
+    QMenuBar* menu_bar_ = nullptr;
+    ClientArea* client_ = nullptr;
+};
+
+}  // namespace platform
