@@ -1,8 +1,10 @@
 #include "inventory.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,15 @@ std::string Inventory::describe() const {
                 << geometry(widget) << " " << (widget->isVisible() ? "visible" : "hidden") << " "
                 << (widget->isEnabled() ? "enabled" : "disabled") << "\n";
         }
+    }
+    // Message boxes are windows of their own.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box || !box->isVisible()) continue;
+        out << "messagebox " << quoted(box->windowTitle()) << " " << quoted(box->text()) << " "
+            << geometry(box) << "\n";
+        for (QAbstractButton* button : box->buttons())
+            out << "button " << quoted(button->text()) << " " << geometry(button) << "\n";
     }
     // An open popup menu is a window of its own.
     if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {

@@ -56,6 +56,8 @@ class Bar : public QScrollBar {
         const bool dragging = isSliderDown();
         const int thumb = sliderPosition();
         QScrollBar::mouseReleaseEvent(event);
+        // The button is up, whatever the style made of the press.
+        if (isSliderDown()) setSliderDown(false);
         if (dragging) scroll_action(hwnd_, SB_THUMBPOSITION, thumb);
         scroll_action(hwnd_, SB_ENDSCROLL, 0);
         put_back();

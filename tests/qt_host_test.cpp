@@ -1,0 +1,368 @@
+// The Qt host on Qt's offscreen platform: real widgets stand where the
+// core puts its windows, the user's clicks, menu choices, scroll actions
+// and close requests come back as the messages Windows would send, the
+// program's drawing shows in the window, and message boxes keep the
+// program's queue served while they are open.
+
+#include "platform/qt_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "message_log.h"
+#include "platform/module.h"
+#include "platform/spy.h"
+#include "platform/window_view.h"
+#include "test_support.h"
+#include "win16.h"
+
+namespace {
+
+using corvane_test::Msg;
+
+constexpr MENUITEMTEMPLATE kMenu[] = {
+    {MF_POPUP, 0, "&File"},          {0, 12, "&Open"},
+    {MF_SEPARATOR, 0, nullptr},      {MF_END, 15, "&Exit"},
+    {MF_POPUP | MF_END, 0, "&Help"}, {MF_END, 41, "&About"},
+};
+const char* const kPicture[] = {"2 2 2 1", ". c #000000", "w c #FFFFFF", ".w", "w."};
+const ICONTEMPLATE kIcon{kPicture};
+constexpr RESOURCEENTRY kResources[] = {{RT_MENU, "PROBE", kMenu, 6},
+                                        {RT_ICON, "PROBE", &kIcon, 1}};
+
+// What the probe window paints: a word at the top left.
+bool paint_text = false;
+
+LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT && paint_text) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        TextOut(hdc, 5, 5, "Corvane", 7);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class QtHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::reset_windows();
+        paint_text = false;
+        HINSTANCE instance = platform::load_module(kResources);
+        WNDCLASS wc;
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = ProbeProc;
+        wc.hInstance = instance;
+        wc.hIcon = LoadIcon(instance, "PROBE");
+        wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+        wc.lpszMenuName = "PROBE";
+        wc.lpszClassName = "QtProbe";
+        ASSERT_TRUE(RegisterClass(&wc));
+        top = CreateWindow("QtProbe", "Qt Probe", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
+        ASSERT_NE(top, 0);
+    }
+    void TearDown() override {
+        for (HWND window : platform::top_level_windows()) DestroyWindow(window);
+        Pump();
+        platform::reset_windows();
+    }
+
+    // Runs Qt's events and the program's queue for a few rounds.
+    void Pump(int rounds = 5) {
+        for (int i = 0; i < rounds; ++i) {
+            while (platform::pump_one()) {
+            }
+            platform::host()->wait_for_input(GetCurrentTime() + 5);
+        }
+        while (platform::pump_one()) {
+        }
+    }
+
+    QWidget* Frame() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowTitle() == "Qt Probe" && !qobject_cast<QMenu*>(widget)) return widget;
+        return nullptr;
+    }
+    QPushButton* Button(const QString& text) {
+        QWidget* frame = Frame();
+        if (!frame) return nullptr;
+        for (QPushButton* button : frame->findChildren<QPushButton*>())
+            if (button->text() == text) return button;
+        return nullptr;
+    }
+    HWND Child(LPCSTR class_name, LPCSTR text, DWORD style, WORD id) {
+        return CreateWindow(class_name, text, WS_CHILD | style, 0, 0, 0, 0, top, id, 1, nullptr);
+    }
+    std::vector<Msg> Commands(const platform::MessageSpy& spy) {
+        return corvane_test::Logged(spy, {WM_COMMAND});
+    }
+
+    HWND top = 0;
+};
+
+TEST_F(QtHost, ChildrenAreRealWidgetsWhereTheCorePutsThem) {
+    HWND play = Child("BUTTON", "Play", WS_VISIBLE, 1);
+    HWND start = Child("BUTTON", "Start", 0, 7);
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    MoveWindow(play, 128, 71, 64, 48, TRUE);
+    MoveWindow(start, 256, 0, 64, 48, TRUE);
+    Pump();
+    QPushButton* button = Button("Play");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->geometry(), QRect(128, 71, 64, 48));
+    EXPECT_TRUE(button->isVisible());
+    ASSERT_NE(Button("Start"), nullptr);
+    EXPECT_FALSE(Button("Start")->isVisible());
+    ShowWindow(start, SW_SHOWNORMAL);
+    Pump(1);
+    EXPECT_TRUE(Button("Start")->isVisible());
+    // The client area the core knows is the widget's.
+    RECT client;
+    GetClientRect(top, &client);
+    EXPECT_EQ(QSize(client.right, client.bottom), button->parentWidget()->size());
+    EXPECT_GT(client.right, 0);
+    // A maximised window covers the screen's free area.
+    QWidget* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->frameGeometry(), frame->screen()->availableGeometry());
+    EXPECT_FALSE(frame->windowIcon().isNull());
+}
+
+TEST_F(QtHost, AClickOnAButtonSendsTheCommandUnlessItIsDisabled) {
+    HWND play = Child("BUTTON", "Play", WS_VISIBLE, 1);
+    ShowWindow(top, SW_SHOWNORMAL);
+    MoveWindow(play, 10, 10, 64, 48, TRUE);
+    Pump();
+    platform::MessageSpy spy;
+    Button("Play")->click();
+    Pump(1);
+    EXPECT_MESSAGES((std::vector<Msg>{{top, WM_COMMAND, 1, MAKELONG(play, BN_CLICKED)}}),
+                    Commands(spy));
+    EnableWindow(play, FALSE);
+    Pump(1);
+    EXPECT_FALSE(Button("Play")->isEnabled());
+    spy.clear();
+    Button("Play")->click();
+    Pump(1);
+    EXPECT_TRUE(Commands(spy).empty());
+}
+
+TEST_F(QtHost, MenuItemsSendTheirIdentifiersAndGrayedPopupsShowGrayed) {
+    ShowWindow(top, SW_SHOWNORMAL);
+    Pump();
+    QMenuBar* bar = Frame()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QStringList titles;
+    for (QAction* action : bar->actions()) titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Help"}));
+    QMenu* file = bar->actions()[0]->menu();
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();  // items are read as the popup opens
+    QStringList items;
+    for (QAction* action : file->actions()) items << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(items, (QStringList{"&Open", "-", "&Exit"}));
+
+    platform::MessageSpy spy;
+    file->actions()[0]->trigger();
+    Pump(1);
+    EXPECT_MESSAGES((std::vector<Msg>{{top, WM_COMMAND, 12, 0}}), Commands(spy));
+
+    EnableMenuItem(GetMenu(top), 0, MF_BYPOSITION | MF_GRAYED);
+    DrawMenuBar(top);
+    Pump(1);
+    EXPECT_FALSE(bar->actions()[0]->isEnabled());
+    EXPECT_TRUE(bar->actions()[1]->isEnabled());
+}
+
+TEST_F(QtHost, ClosingTheFrameSendsTheCloseThroughTheProgram) {
+    ShowWindow(top, SW_SHOWNORMAL);
+    Pump();
+    platform::MessageSpy spy;
+    Frame()->close();
+    Pump();
+    EXPECT_MESSAGES(
+        (std::vector<Msg>{
+            {top, WM_SYSCOMMAND, SC_CLOSE, 0}, {top, WM_CLOSE, 0, 0}, {top, WM_DESTROY, 0, 0}}),
+        corvane_test::Logged(spy, {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_EQ(Frame(), nullptr);
+}
+
+TEST_F(QtHost, TheScrollBarMovesOnlyWhenTheProgramMovesIt) {
+    HWND scroll = Child("SCROLLBAR", nullptr, WS_VISIBLE | SBS_HORZ, 5);
+    ShowWindow(top, SW_SHOWNORMAL);
+    MoveWindow(scroll, 0, 100, 200, 17, TRUE);
+    SetScrollRange(scroll, SB_CTL, 0, 211, FALSE);
+    SetScrollPos(scroll, SB_CTL, 131, TRUE);
+    Pump();
+    QScrollBar* bar = Frame()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 211);
+    EXPECT_EQ(bar->value(), 131);
+
+    platform::MessageSpy spy;
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(bar->value(), 131);
+    EXPECT_EQ(bar->sliderPosition(), 131);
+    // Dragging the thumb: it follows the mouse, is reported as it goes,
+    // and goes back when let go.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(150);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    Pump(1);
+    EXPECT_MESSAGES((std::vector<Msg>{{top, WM_HSCROLL, SB_LINEDOWN, MAKELONG(0, scroll)},
+                                      {top, WM_HSCROLL, SB_PAGEUP, MAKELONG(0, scroll)},
+                                      {top, WM_HSCROLL, SB_THUMBTRACK, MAKELONG(150, scroll)},
+                                      {top, WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(150, scroll)},
+                                      {top, WM_HSCROLL, SB_ENDSCROLL, MAKELONG(0, scroll)}}),
+                    corvane_test::Logged(spy, {WM_HSCROLL}));
+    EXPECT_EQ(bar->value(), 131);
+    EXPECT_EQ(GetScrollPos(scroll, SB_CTL), 131);
+    SetScrollPos(scroll, SB_CTL, 150, TRUE);
+    Pump(1);
+    EXPECT_EQ(bar->value(), 150);
+}
+
+// The colour of a pixel of the window's client area as it is shown.
+QColor Shown(QWidget* client, int x, int y) {
+    return client->grab().toImage().pixelColor(x, y);
+}
+
+TEST_F(QtHost, DrawingOutsideAPaintStaysUntilTheNextErasingRepaint) {
+    ShowWindow(top, SW_SHOWNORMAL);
+    HWND button = Child("BUTTON", "Play", WS_VISIBLE, 1);
+    MoveWindow(button, 200, 200, 10, 10, TRUE);
+    Pump();
+    QWidget* client = Button("Play")->parentWidget();
+    HDC hdc = GetDC(top);
+    MoveTo(hdc, 0, 3);
+    LineTo(hdc, 50, 3);
+    ReleaseDC(top, hdc);
+    Pump(1);
+    EXPECT_EQ(Shown(client, 10, 3), QColor(Qt::black));
+    EXPECT_EQ(Shown(client, 50, 3), QColor(Qt::white)) << "the end point is left out";
+    EXPECT_EQ(Shown(client, 10, 4), QColor(Qt::white));
+    // A repaint that does not erase leaves it.
+    InvalidateRect(top, nullptr, FALSE);
+    Pump(1);
+    EXPECT_EQ(Shown(client, 10, 3), QColor(Qt::black));
+    // One that erases takes it away.
+    InvalidateRect(top, nullptr, TRUE);
+    Pump(1);
+    EXPECT_EQ(Shown(client, 10, 3), QColor(Qt::white));
+}
+
+TEST_F(QtHost, TheProgramsPaintShowsAndItsMetricsAreTheFonts) {
+    paint_text = true;
+    ShowWindow(top, SW_SHOWNORMAL);
+    HWND button = Child("BUTTON", "Play", WS_VISIBLE, 1);
+    MoveWindow(button, 300, 300, 10, 10, TRUE);
+    Pump();
+    QWidget* client = Button("Play")->parentWidget();
+    const QImage shown = client->grab().toImage();
+    HDC hdc = GetDC(top);
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    ReleaseDC(top, hdc);
+    EXPECT_EQ(tm.tmHeight, QFontMetrics(client->font()).height());
+    EXPECT_GT(tm.tmAveCharWidth, 0);
+    int dark = 0;
+    for (int y = 5; y < 5 + tm.tmHeight; ++y)
+        for (int x = 5; x < 5 + 7 * tm.tmMaxCharWidth && x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20) << "the text is on the screen";
+    EXPECT_EQ(QColor(shown.pixel(5, 5 + tm.tmHeight + 3)), QColor(Qt::white))
+        << "below it is the background";
+}
+
+TEST_F(QtHost, AWindowResizedByTheDesktopHearsWmSizeAndRepaints) {
+    ShowWindow(top, SW_SHOWNORMAL);
+    HWND button = Child("BUTTON", "Play", WS_VISIBLE, 1);
+    Pump();
+    QWidget* client = Button("Play")->parentWidget();
+    platform::MessageSpy spy;
+    Frame()->resize(333, 222 + Frame()->findChild<QMenuBar*>()->height());
+    Pump();
+    RECT rect;
+    GetClientRect(top, &rect);
+    EXPECT_EQ(QSize(rect.right, rect.bottom), client->size());
+    EXPECT_EQ(rect.right, 333);
+    auto sizes = corvane_test::Logged(spy, {WM_SIZE, WM_PAINT});
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], (Msg{top, WM_SIZE, SIZE_RESTORED, MAKELONG(333, client->height())}));
+    EXPECT_EQ(sizes[1].message, static_cast<UINT>(WM_PAINT));
+    (void)button;
+}
+
+TEST_F(QtHost, AMessageBoxKeepsTheQueueServedAndItsOwnerDisabled) {
+    paint_text = true;
+    ShowWindow(top, SW_SHOWNORMAL);
+    Pump();
+    struct Case {
+        UINT type;
+        QMessageBox::StandardButton press;  // NoButton: Escape
+        int answer;
+    } cases[] = {
+        {MB_OK, QMessageBox::Ok, IDOK},
+        {MB_YESNOCANCEL, QMessageBox::No, IDNO},
+        {MB_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL},
+        {MB_RETRYCANCEL, QMessageBox::Retry, IDRETRY},
+        {MB_OK, QMessageBox::NoButton, IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", button " << c.press);
+        platform::MessageSpy spy;
+        SetTimer(top, 1, 10, nullptr);
+        InvalidateRect(top, nullptr, TRUE);
+        bool owner_disabled = false, seen = false;
+        QString text;
+        QTimer::singleShot(150, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen = true;
+            text = box->text();
+            owner_disabled = !Frame()->findChild<QMenuBar*>()->isEnabled();
+            if (c.press == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(c.press)->click();
+        });
+        EXPECT_EQ(MessageBox(top, "Voice driver not found!", "Corvane Error", c.type | MB_ICONSTOP),
+                  c.answer);
+        KillTimer(top, 1);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(text, "Voice driver not found!");
+        EXPECT_TRUE(owner_disabled);
+        EXPECT_TRUE(Frame()->findChild<QMenuBar*>()->isEnabled()) << "enabled again";
+        auto served = corvane_test::Logged(spy, {WM_PAINT, WM_TIMER});
+        EXPECT_TRUE(std::count_if(served.begin(), served.end(),
+                                  [](const Msg& m) { return m.message == WM_PAINT; }) >= 1);
+        EXPECT_TRUE(std::count_if(served.begin(), served.end(),
+                                  [](const Msg& m) { return m.message == WM_TIMER; }) >= 2);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    corvane_test::TempDir runtime;  // Qt wants a private runtime directory
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    platform::QtHost host("corvane_qt_tests");
+    return RUN_ALL_TESTS();
+}
