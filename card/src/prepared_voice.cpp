@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "resample.h"
 
@@ -17,22 +19,24 @@ std::uint32_t device_frames(std::uint32_t frames, std::uint32_t rate_hz, int dev
         std::llround(static_cast<double>(frames) * device_rate_hz / rate_hz));
 }
 
-// Appends frames [begin, end) of a sound piece as floats at the chain's
-// channel count.
-void append_frames(const VoiceChain& chain, const Piece& piece, std::uint32_t begin,
-                   std::uint32_t end, std::vector<float>& out) {
+// Writes frames [begin, end) of a sound piece as floats at the chain's
+// channel count; returns the end of what it wrote.
+float* put_frames(const VoiceChain& chain, const Piece& piece, std::uint32_t begin,
+                  std::uint32_t end, float* out) {
     constexpr float kScale = 1.0f / 32768.0f;
     const std::int16_t* from = chain.samples.data() + piece.first_sample;
-    for (std::uint32_t frame = begin; frame < end; ++frame) {
-        if (piece.channels == chain.channels) {
-            for (int c = 0; c < chain.channels; ++c)
-                out.push_back(from[frame * piece.channels + c] * kScale);
-        } else {
-            // A mono piece in a stereo chain sounds on both sides.
-            out.push_back(from[frame] * kScale);
-            out.push_back(from[frame] * kScale);
+    if (piece.channels == chain.channels) {
+        for (std::size_t i = std::size_t{begin} * piece.channels;
+             i < std::size_t{end} * piece.channels; ++i)
+            *out++ = from[i] * kScale;
+    } else {
+        // A mono piece in a stereo chain sounds on both sides.
+        for (std::uint32_t frame = begin; frame < end; ++frame) {
+            *out++ = from[frame] * kScale;
+            *out++ = from[frame] * kScale;
         }
     }
+    return out;
 }
 
 // The pieces that usually play just before and just after piece i.  In a
@@ -58,31 +62,51 @@ bool joins(const Piece* neighbour, const Piece& piece) {
            neighbour->rate_hz == piece.rate_hz;
 }
 
-void convert_piece(const VoiceChain& chain, std::size_t i, int device_rate_hz, PreparedVoice& voice,
-                   Piece& converted) {
-    const Piece& piece = chain.pieces[i];
-    converted.first_sample = voice.samples.size();
-    if (piece.rate_hz == static_cast<std::uint32_t>(device_rate_hz)) {
-        append_frames(chain, piece, 0, piece.frames, voice.samples);
-        return;
-    }
-    std::vector<float> source;
-    std::uint32_t left_frames = 0;
-    if (const Piece* left = before(chain.pieces, i); joins(left, piece)) {
-        left_frames = std::min(kContextFrames, left->frames);
-        append_frames(chain, *left, left->frames - left_frames, left->frames, source);
-    }
-    append_frames(chain, piece, 0, piece.frames, source);
-    if (const Piece* right = after(chain.pieces, i); joins(right, piece))
-        append_frames(chain, *right, 0, std::min(kContextFrames, right->frames), source);
+// Copies a piece at the device's rate as it is.
+void copy_piece(const VoiceChain& chain, const Piece& piece, const Piece& converted,
+                PreparedVoice& voice) {
+    put_frames(chain, piece, 0, piece.frames, voice.samples.data() + converted.first_sample);
+}
 
-    std::vector<float> out = resample(source, chain.channels, piece.rate_hz, device_rate_hz);
-    std::size_t start =
-        device_frames(left_frames, piece.rate_hz, device_rate_hz) * std::size_t(chain.channels);
-    std::size_t count = std::size_t{converted.frames} * chain.channels;
-    for (std::size_t k = 0; k < count; ++k) {
-        std::size_t at = start + k;
-        voice.samples.push_back(at < out.size() ? out[at] : 0.0f);
+// Converts the pieces of one rate, in chain order, as one stream: each
+// with its context, and silence enough between them that none feels
+// another.
+void convert_pieces(const VoiceChain& chain, std::uint32_t rate_hz,
+                    const std::vector<std::size_t>& indices, PreparedVoice& voice) {
+    const std::size_t channels = static_cast<std::size_t>(chain.channels);
+    const int device_rate_hz = voice.rate_hz;
+    Resampler resampler(rate_hz, device_rate_hz, chain.channels);
+    const std::size_t gap_frames = resampler.reach_frames();
+    std::vector<float> source, out;
+    std::uint64_t fed_frames = 0;
+    std::vector<std::pair<std::size_t, std::uint64_t>> starts;  // piece, first input frame
+    for (std::size_t i : indices) {
+        const Piece& piece = chain.pieces[i];
+        const Piece* left = before(chain.pieces, i);
+        const Piece* right = after(chain.pieces, i);
+        std::uint32_t left_frames = joins(left, piece) ? std::min(kContextFrames, left->frames) : 0;
+        std::uint32_t right_frames =
+            joins(right, piece) ? std::min(kContextFrames, right->frames) : 0;
+        source.assign(
+            (left_frames + std::size_t{piece.frames} + right_frames + gap_frames) * channels, 0.0f);
+        float* at = source.data();
+        if (left_frames)
+            at = put_frames(chain, *left, left->frames - left_frames, left->frames, at);
+        at = put_frames(chain, piece, 0, piece.frames, at);
+        if (right_frames) put_frames(chain, *right, 0, right_frames, at);
+        starts.emplace_back(i, fed_frames + left_frames);
+        resampler.feed(source, out);
+        fed_frames += source.size() / channels;
+    }
+    resampler.finish(out);
+    for (auto [i, first_input] : starts) {
+        const Piece& converted = voice.pieces[i];
+        std::size_t from = static_cast<std::size_t>(std::llround(static_cast<double>(first_input) *
+                                                                 device_rate_hz / rate_hz)) *
+                           channels;
+        std::size_t count = std::size_t{converted.frames} * channels;
+        float* to = voice.samples.data() + converted.first_sample;
+        for (std::size_t k = 0; k < count && from + k < out.size(); ++k) to[k] = out[from + k];
     }
 }
 
@@ -92,17 +116,59 @@ PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz) {
     PreparedVoice voice;
     voice.channels = chain.channels;
     voice.rate_hz = device_rate_hz;
-    voice.pieces.reserve(chain.pieces.size());
-    for (std::size_t i = 0; i < chain.pieces.size(); ++i) {
-        Piece converted = chain.pieces[i];
-        if (converted.kind == Piece::Kind::kSound || converted.kind == Piece::Kind::kSilence) {
-            converted.frames = device_frames(converted.frames, converted.rate_hz, device_rate_hz);
-            converted.rate_hz = static_cast<std::uint32_t>(device_rate_hz);
+    voice.pieces = chain.pieces;
+    std::size_t samples = 0;
+    std::vector<std::size_t> to_convert;
+    for (std::size_t i = 0; i < voice.pieces.size(); ++i) {
+        Piece& converted = voice.pieces[i];
+        if (converted.kind != Piece::Kind::kSound && converted.kind != Piece::Kind::kSilence)
+            continue;
+        converted.frames = device_frames(converted.frames, converted.rate_hz, device_rate_hz);
+        if (converted.kind == Piece::Kind::kSound) {
+            converted.first_sample = samples;
+            samples += std::size_t{converted.frames} * voice.channels;
+            if (converted.rate_hz != static_cast<std::uint32_t>(device_rate_hz))
+                to_convert.push_back(i);
         }
-        if (converted.kind == Piece::Kind::kSound)
-            convert_piece(chain, i, device_rate_hz, voice, converted);
-        voice.pieces.push_back(converted);
+        converted.rate_hz = static_cast<std::uint32_t>(device_rate_hz);
     }
+    // With room for a conversion's tail after the last piece.
+    voice.samples.reserve(samples + 64 * static_cast<std::size_t>(voice.channels));
+    voice.samples.resize(samples);
+
+    for (std::size_t i = 0; i < chain.pieces.size(); ++i)
+        if (chain.pieces[i].kind == Piece::Kind::kSound &&
+            chain.pieces[i].rate_hz == static_cast<std::uint32_t>(device_rate_hz))
+            copy_piece(chain, chain.pieces[i], voice.pieces[i], voice);
+
+    const bool alone = to_convert.size() == 1 &&
+                       !joins(before(chain.pieces, to_convert[0]), chain.pieces[to_convert[0]]) &&
+                       !joins(after(chain.pieces, to_convert[0]), chain.pieces[to_convert[0]]);
+    if (alone && to_convert[0] + 1 == chain.pieces.size()) {
+        // The common case, one piece converted as the voice's last: straight
+        // into place, its filter's tail in the room reserved.
+        const Piece& piece = chain.pieces[to_convert[0]];
+        const Piece& converted = voice.pieces[to_convert[0]];
+        std::vector<float> source(std::size_t{piece.frames} * voice.channels);
+        put_frames(chain, piece, 0, piece.frames, source.data());
+        std::size_t capacity = resampled_capacity(piece.frames, piece.rate_hz, device_rate_hz);
+        std::size_t end = converted.first_sample +
+                          std::max(std::size_t{converted.frames}, capacity) * voice.channels;
+        voice.samples.resize(end);
+        std::size_t made = resample(source, voice.channels, piece.rate_hz, device_rate_hz,
+                                    voice.samples.data() + converted.first_sample);
+        voice.samples.resize(converted.first_sample +
+                             std::size_t{converted.frames} * voice.channels);
+        std::fill(voice.samples.begin() +
+                      static_cast<std::ptrdiff_t>(converted.first_sample +
+                                                  std::min<std::size_t>(made, converted.frames) *
+                                                      voice.channels),
+                  voice.samples.end(), 0.0f);
+        return voice;
+    }
+    std::map<std::uint32_t, std::vector<std::size_t>> by_rate;
+    for (std::size_t i : to_convert) by_rate[chain.pieces[i].rate_hz].push_back(i);
+    for (const auto& [rate_hz, indices] : by_rate) convert_pieces(chain, rate_hz, indices, voice);
     return voice;
 }
 

@@ -2,29 +2,105 @@
 
 #include <soxr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
 namespace card {
+namespace {
 
-std::vector<float> resample(std::span<const float> interleaved, int channels, double in_rate_hz,
-                            double out_rate_hz) {
-    std::size_t in_frames = interleaved.size() / static_cast<std::size_t>(channels);
-    // Room for the whole signal and a little of the filter's tail.
-    std::size_t out_capacity =
-        static_cast<std::size_t>(std::ceil(in_frames * out_rate_hz / in_rate_hz)) + 16;
-    std::vector<float> out(out_capacity * static_cast<std::size_t>(channels));
+// Fed a slice at a time, the converter's own buffers stay small.
+constexpr std::size_t kSliceFrames = 4096;
+
+soxr_t create(double in_rate_hz, double out_rate_hz, int channels) {
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    std::size_t used = 0, made = 0;
-    soxr_error_t error =
-        soxr_oneshot(in_rate_hz, out_rate_hz, static_cast<unsigned>(channels), interleaved.data(),
-                     in_frames, &used, out.data(), out_capacity, &made, &io, &quality, &runtime);
+    soxr_error_t error = nullptr;
+    soxr_t soxr = soxr_create(in_rate_hz, out_rate_hz, static_cast<unsigned>(channels), &error, &io,
+                              &quality, &runtime);
+    if (error) {
+        soxr_delete(soxr);
+        throw std::runtime_error(std::string("sample-rate conversion failed: ") + error);
+    }
+    return soxr;
+}
+
+void check(soxr_error_t error) {
     if (error) throw std::runtime_error(std::string("sample-rate conversion failed: ") + error);
-    out.resize(made * static_cast<std::size_t>(channels));
-    return out;
+}
+
+}  // namespace
+
+Resampler::Resampler(double in_rate_hz, double out_rate_hz, int channels)
+    : soxr_(create(in_rate_hz, out_rate_hz, channels)),
+      ratio_(out_rate_hz / in_rate_hz),
+      channels_(static_cast<std::size_t>(channels)) {}
+
+Resampler::~Resampler() {
+    soxr_delete(soxr_);
+}
+
+std::size_t Resampler::reach_frames() const {
+    // The high-quality filter reaches about 72 input frames when it
+    // interpolates, and as much further as it decimates.
+    return static_cast<std::size_t>(std::ceil(96.0 * std::max(1.0, 1.0 / ratio_)));
+}
+
+void Resampler::run(const float* in, std::size_t frames, std::vector<float>& out) {
+    std::size_t fed = 0;
+    for (;;) {
+        // Room for what this input gives, and the tail when it ends.
+        std::size_t made_frames = out.size() / channels_;
+        std::size_t room = static_cast<std::size_t>(std::ceil((frames - fed) * ratio_)) + 64 +
+                           (in ? 0 : reach_frames() * static_cast<std::size_t>(std::ceil(ratio_)));
+        out.resize((made_frames + room) * channels_);
+        std::size_t used = 0, got = 0;
+        check(soxr_process(soxr_, in ? in + fed * channels_ : nullptr, frames - fed, &used,
+                           out.data() + made_frames * channels_, room, &got));
+        fed += used;
+        out.resize((made_frames + got) * channels_);
+        if (in ? fed == frames && got < room : got == 0) return;
+    }
+}
+
+void Resampler::feed(std::span<const float> interleaved, std::vector<float>& out) {
+    const std::size_t frames = interleaved.size() / channels_;
+    for (std::size_t at = 0; at < frames; at += kSliceFrames)
+        run(interleaved.data() + at * channels_, std::min(kSliceFrames, frames - at), out);
+}
+
+void Resampler::finish(std::vector<float>& out) {
+    run(nullptr, 0, out);
+}
+
+std::size_t resampled_capacity(std::size_t in_frames, double in_rate_hz, double out_rate_hz) {
+    return static_cast<std::size_t>(
+               std::ceil(static_cast<double>(in_frames) * out_rate_hz / in_rate_hz)) +
+           16;
+}
+
+std::size_t resample(std::span<const float> interleaved, int channels, double in_rate_hz,
+                     double out_rate_hz, float* out) {
+    const std::size_t in_frames = interleaved.size() / static_cast<std::size_t>(channels);
+    const std::size_t capacity = resampled_capacity(in_frames, in_rate_hz, out_rate_hz);
+    const std::size_t step = static_cast<std::size_t>(channels);
+    soxr_t soxr = create(in_rate_hz, out_rate_hz, channels);
+    soxr_error_t error = nullptr;
+    std::size_t fed = 0, made = 0;
+    while (!error && made < capacity) {
+        std::size_t slice = std::min(kSliceFrames, in_frames - fed);
+        const float* in = slice ? interleaved.data() + fed * step : nullptr;
+        std::size_t used = 0, got = 0;
+        error = soxr_process(soxr, in, slice, &used, out + made * step, capacity - made, &got);
+        fed += used;
+        made += got;
+        if (!in && got == 0) break;  // the tail is out
+    }
+    soxr_delete(soxr);
+    check(error);
+    return made;
 }
 
 }  // namespace card

@@ -57,7 +57,9 @@ class SdlOutput final : public AudioOutput {
         want.freq = 48000;
         want.format = AUDIO_F32SYS;
         want.channels = 2;
-        want.samples = 256;
+        // About 11 ms a period: Play starts within it, and a busy machine
+        // does not break the sound.
+        want.samples = 512;
         want.callback = &SdlOutput::fill;
         want.userdata = this;
         SDL_AudioSpec have;

@@ -9,7 +9,7 @@
 namespace card {
 
 // Float stereo output at the device's own rate (48 kHz asked for), about
-// 5 ms a period.
+// 11 ms a period.
 std::unique_ptr<AudioOutput> make_sdl_output();
 // Unsigned 8-bit mono capture at the rate asked for; SDL converts.
 std::unique_ptr<AudioInput> make_sdl_input();

@@ -78,6 +78,13 @@ class Walker {
         return false;
     }
     void sound(std::span<const std::uint8_t> data, bool starts_block);
+    bool new_rate_allowed(std::uint32_t rate_hz) {
+        if (std::find(sound_rates_.begin(), sound_rates_.end(), rate_hz) != sound_rates_.end())
+            return true;
+        if (sound_rates_.size() == kMaxSoundRates) return false;
+        sound_rates_.push_back(rate_hz);
+        return true;
+    }
     void silence(std::uint32_t frames, std::uint32_t rate_hz);
     void repeat_start(std::uint16_t count);
     void repeat_end();
@@ -88,6 +95,7 @@ class Walker {
     std::optional<Voice> voice_;
     std::optional<Extended> extended_;
     std::optional<std::size_t> open_repeat_;
+    std::vector<std::uint32_t> sound_rates_;
 };
 
 VoiceChain Walker::walk(std::size_t offset) {
@@ -130,6 +138,8 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
             } else {
                 voice_ = voice_block_format(rate_from_time_constant(data[0]), data[1], 1);
             }
+            if (!new_rate_allowed(voice_->rate_hz))
+                return fail(pos, End::kMalformed, "more sound rates than the card converts");
             sound(data.subspan(2), true);
             break;
         }
@@ -182,6 +192,8 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
                 playable = false;
             if (playable) {
                 voice_ = voice;
+                if (!new_rate_allowed(voice_->rate_hz))
+                    return fail(pos, End::kMalformed, "more sound rates than the card converts");
                 sound(data.subspan(12), true);
             } else {
                 voice_.reset();  // its continuations cannot be played either

@@ -40,6 +40,9 @@ namespace card {
 constexpr std::uint32_t kMinRateHz = 1000;
 constexpr std::uint32_t kMaxRateHz = 192000;
 constexpr std::uint16_t kRepeatForever = 0xFFFF;
+// Sound at more rates than this in one chain is beyond the card: the walk
+// ends before the first block at one rate too many.
+constexpr std::size_t kMaxSoundRates = 16;
 
 struct Piece {
     enum class Kind : std::uint8_t { kSound, kSilence, kRepeatStart, kRepeatEnd };

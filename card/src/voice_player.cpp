@@ -157,7 +157,8 @@ void VoicePlayer::render(std::span<float> out) {
                     to[i] = 0.5f * (from[2 * i] + from[2 * i + 1]);
             }
             done += got;
-            if (got < want) {
+            // The word falls with the voice's last frame, not a call later.
+            if (got < want || voice->cursor.at_end()) {
                 voice->ended.store(true);
                 clear_status_if(voice->status_word, voice->token);
                 break;

@@ -1,0 +1,126 @@
+// The card in a test machine: the built driver file loaded into DOS
+// memory, a 64 KB block for voice chains, the card installed with
+// capturing devices, and calls straight through the DPMI host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "card/capturing_audio.h"
+#include "card/driver_file.h"
+#include "card/install.h"
+#include "platform/dos.h"
+#include "platform/realmode.h"
+#include "test_support.h"
+#include "voc_blocks.h"
+#include "win16.h"
+
+namespace card_test {
+
+using platform::RealModeRegisters;
+
+inline std::vector<unsigned char> DriverFileBytes() {
+    std::vector<unsigned char> bytes = corvane_test::read_file(CORVANE_TEST_DRIVER_FILE);
+    EXPECT_EQ(bytes.size(), card::driver_file::kFileBytes) << CORVANE_TEST_DRIVER_FILE;
+    return bytes;
+}
+
+class CardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dos::reset();
+        dos::throw_on_fault();
+        std::vector<unsigned char> driver = DriverFileBytes();
+        DWORD block = GlobalDosAlloc(static_cast<DWORD>(driver.size()));
+        ASSERT_NE(block, 0u);
+        driver_selector = LOWORD(block);
+        driver_segment = HIWORD(block);
+        _fmemcpy(MAKELP<char>(driver_selector, 0), driver.data(), driver.size());
+        block = GlobalDosAlloc(0x10000);
+        ASSERT_NE(block, 0u);
+        voice_selector = LOWORD(block);
+        voice_segment = HIWORD(block);
+        Install();
+    }
+    void TearDown() override {
+        card::uninstall_card();
+        dos::reset();
+    }
+
+    // Puts a new card in, with devices of this format and these jumpers.
+    void Install(card::OutputFormat format = {8000, 1}, card::Jumpers jumpers = {},
+                 bool output_available = true, bool input_available = true) {
+        auto out = std::make_unique<card::CapturingOutput>(format, 64);
+        auto in = std::make_unique<card::CapturingInput>(64);
+        out->set_available(output_available);
+        in->set_available(input_available);
+        output = out.get();
+        input = in.get();
+        card::install_card(std::move(out), std::move(in), jumpers);
+    }
+
+    // Calls a driver function with the registers given, as the DPMI host
+    // does for the program; expects the entry to run.
+    RealModeRegisters Call(std::uint16_t function, RealModeRegisters regs = {}) {
+        regs.ebx = function;
+        regs.cs = driver_segment;
+        regs.ip = 0;
+        EXPECT_EQ(DPMI_CallRealModeProcedure(&regs), 0) << "function " << function;
+        return regs;
+    }
+    std::uint32_t Initialise() { return Call(3).eax; }
+    // Puts a chain at `offset` of the voice block and plays it.
+    void Play(const voc::Bytes& chain, std::uint16_t offset = 26) {
+        Put(chain, offset);
+        RealModeRegisters regs{};
+        regs.es = voice_segment;
+        regs.edi = offset;
+        Call(6, regs);
+    }
+    void Put(const voc::Bytes& bytes, std::uint16_t offset) {
+        _fmemcpy(MAKELP<char>(voice_selector, offset), bytes.data(), bytes.size());
+    }
+    void Record(std::uint32_t rate_hz, std::uint32_t capacity, std::uint16_t offset = 26) {
+        RealModeRegisters regs{};
+        regs.eax = rate_hz;
+        regs.edx = capacity >> 16;
+        regs.ecx = capacity & 0xFFFF;
+        regs.es = voice_segment;
+        regs.edi = offset;
+        Call(7, regs);
+    }
+    void Speaker(bool on) {
+        RealModeRegisters regs{};
+        regs.eax = on ? 1 : 0;
+        Call(4, regs);
+    }
+
+    WORD Status() const {
+        return MAKELP<WORD>(driver_selector, card::driver_file::kStatusWordOffset)[0];
+    }
+    BYTE VoiceByte(std::uint32_t offset) const {
+        return MAKELP<BYTE>(voice_selector, static_cast<WORD>(offset))[0];
+    }
+    void PatchDriverWord(std::size_t offset, WORD value) {
+        MAKELP<WORD>(driver_selector, static_cast<WORD>(offset))[0] = value;
+    }
+    void PatchDriverByte(std::size_t offset, BYTE value) {
+        MAKELP<BYTE>(driver_selector, static_cast<WORD>(offset))[0] = value;
+    }
+
+    // The frames played since the last look, and forgets them.
+    std::vector<float> Take() {
+        std::vector<float> played = output->played();
+        output->clear_played();
+        return played;
+    }
+
+    WORD driver_selector = 0, driver_segment = 0;
+    WORD voice_selector = 0, voice_segment = 0;
+    card::CapturingOutput* output = nullptr;
+    card::CapturingInput* input = nullptr;
+};
+
+}  // namespace card_test
