@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libsoxr-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libx11-dev)
 if [[ $mode == test ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils
                sox libsox-fmt-pulse ffmpeg)
@@ -29,10 +29,15 @@ cmake --build build
 
 case $mode in
     run)
-        if [[ -x build/corvane ]]; then
-            exec build/corvane
+        if [[ ! -x build/corvane ]]; then
+            echo "Corvane's desktop program was not built (it needs Qt 6)." >&2
+            exit 1
         fi
-        echo "Corvane is built; the desktop program itself does not exist yet, so nothing is started."
+        if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
+            echo "Corvane is built as build/corvane; it opens a window, so start it from a desktop session." >&2
+            exit 1
+        fi
+        exec build/corvane
         ;;
     test)
         exec ctest --test-dir build --output-on-failure -j "$(nproc)"
