@@ -17,7 +17,7 @@ out_dir=${3:?}
 mkdir -p "$out_dir"
 out_dir=$(realpath "$out_dir")
 
-for tool in Xvfb xdotool xdpyinfo import convert; do
+for tool in Xvfb xdotool xdpyinfo xprop import convert; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
 done
 
@@ -99,6 +99,14 @@ grep -qE '^window [0-9]+ "Corvane" 0 0 1024 768 visible$' "$inventory" ||
 read -r wx wy ww wh < <(xdotool getwindowgeometry --shell "$window" |
     awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
 [[ "$wx $wy $ww $wh" == "0 0 1024 768" ]] || fail "the X window is at $wx,$wy, $ww x $wh"
+
+# The window's icon is VANTO: 32 x 32, a white reel above the cyan body.
+icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n')
+pixel() { sed -n "$((3 + $2 * 32 + $1))p" <<<"$icon"; }
+[[ $(sed -n 1,2p <<<"$icon" | paste -sd' ') == "32 32" ]] || fail "the window has no 32 x 32 icon"
+(($(pixel 4 7) == 0xFFFFFFFF)) || fail "the icon's left reel is not white"
+(($(pixel 27 7) == 0xFFFFFFFF)) || fail "the icon's right reel is not white"
+(($(pixel 5 20) == 0xFF00FFFF)) || fail "the icon's body is not cyan"
 
 # The inventory is written as soon as Qt has the widgets; the X server
 # may draw them a moment later.

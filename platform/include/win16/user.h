@@ -117,7 +117,10 @@ BOOL IsWindow(HWND hWnd);
 LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int nExitCode);
-// Waits for the next message of the program; returns 0 for WM_QUIT.
+// Waits for the next message of the program; returns 0 for WM_QUIT.  The
+// order is Windows': posted messages, the quit message, WM_PAINT for an
+// invalidated window, WM_TIMER for a due timer.  The window and message
+// filters are not supported: every message of the program comes.
 BOOL GetMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessage(const MSG* lpMsg);
@@ -226,7 +229,9 @@ int GetSystemMetrics(int nIndex);
 // Timers: WM_TIMER comes when the timer is due and no other message waits;
 // a timer never has more than one WM_TIMER waiting.
 using TIMERPROC = void (*)(HWND, UINT, UINT, DWORD);
-// Starts or restarts timer nIDEvent of the window; returns it, 0 on failure.
+// Starts or restarts timer nIDEvent of the window; returns it, 0 on failure
+// (no window, or all 16 of the system's timers in use).  A timer procedure
+// is not called: WM_TIMER always goes to the window.
 UINT SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT uIDEvent);
 
