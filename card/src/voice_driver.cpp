@@ -151,7 +151,7 @@ void VoiceDriver::input_voice(const platform::RealModeRegisters& regs) {
     std::byte* image = driver_image(regs.cs);
     if (!image) return;
     player_.stop();
-    std::uint32_t rate_hz = std::clamp(regs.eax, kMinRecordRateHz, kMaxRecordRateHz);
+    std::uint32_t rate_hz = std::clamp(std::uint32_t{regs.eax}, kMinRecordRateHz, kMaxRecordRateHz);
     std::size_t capacity = (regs.edx & 0xFFFF) << 16 | (regs.ecx & 0xFFFF);
     std::span<std::byte> segment = dos::real_mode_segment(regs.es);
     std::size_t begin = std::size_t{regs.edi & 0xFFFF} + 6;

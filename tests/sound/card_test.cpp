@@ -53,9 +53,9 @@ double Frequency(const std::vector<float>& frames, double rate_hz) {
 // ---- Functions 0 and 3 ----
 
 TEST_F(CardTest, VersionIsTheImagesVersionWord) {
-    EXPECT_EQ(Call(0).eax, 0x0100u);
+    EXPECT_EQ(+Call(0).eax, 0x0100u);
     PatchDriverWord(card::driver_file::kVersionOffset, 0x010F);
-    EXPECT_EQ(Call(0).eax, 0x010Fu);
+    EXPECT_EQ(+Call(0).eax, 0x010Fu);
 }
 
 struct InitCase {
@@ -91,7 +91,7 @@ TEST_P(InitTable, AnswersAndOpensTheOutputOnlyOnSuccess) {
     PatchDriverByte(card::driver_file::kIrqOffset, c.irq);
     PatchDriverWord(card::driver_file::kStatusWordOffset, 0x5555);
     RealModeRegisters regs = Call(3);
-    EXPECT_EQ(regs.eax, c.result);
+    EXPECT_EQ(+regs.eax, c.result);
     EXPECT_EQ(output->is_open(), c.result == 0);
     if (c.result == 0) {
         EXPECT_TRUE(output->paused()) << "the output waits, paused, for a voice";
@@ -135,8 +135,8 @@ TEST_F(CardTest, UnknownFunctionsLeaveTheRegistersAlone) {
     regs.eax = 0x12345678;
     regs.edx = 0x9ABC;
     RealModeRegisters after = Call(5, regs);
-    EXPECT_EQ(after.eax, 0x12345678u);
-    EXPECT_EQ(after.edx, 0x9ABCu);
+    EXPECT_EQ(+after.eax, 0x12345678u);
+    EXPECT_EQ(+after.edx, 0x9ABCu);
 }
 
 // ---- The status word and the transport ----
@@ -322,6 +322,60 @@ TEST_F(CardTest, BlocksAtDifferentRatesEachPlayAtTheirOwn) {
     EXPECT_NEAR(Frequency(second, 48000), 500, 5);
 }
 
+struct LengthCase {
+    std::uint32_t block_rate_hz;
+    int device_rate_hz;
+};
+
+std::ostream& operator<<(std::ostream& os, const LengthCase& c) {
+    return os << c.block_rate_hz << " Hz on " << c.device_rate_hz << " Hz";
+}
+
+class VoiceLengths : public CardTest, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(VoiceLengths, AVoiceLastsItsTimeAtAnyDeviceRate) {
+    const LengthCase& c = GetParam();
+    Install({c.device_rate_hz, 1});
+    ASSERT_EQ(Initialise(), 0u);
+    // A quarter of a second of 100 Hz.
+    std::size_t samples = c.block_rate_hz / 4;
+    Play(Type9(c.block_rate_hz, 8, 1, 0, Sine(samples, 100, c.block_rate_hz)) + Terminator());
+    std::size_t frames =
+        static_cast<std::size_t>(std::lround(double(samples) * c.device_rate_hz / c.block_rate_hz));
+    output->run_frames(frames - 1);
+    EXPECT_NE(Status(), 0);
+    output->run_frames(1);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_NEAR(Frequency(Take(), c.device_rate_hz), 100, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, VoiceLengths,
+                         ::testing::Values(LengthCase{11025, 48000}, LengthCase{22050, 44100},
+                                           LengthCase{8000, 44100}, LengthCase{44100, 8000},
+                                           LengthCase{48000, 48000}, LengthCase{4000, 96000}));
+
+TEST_F(CardTest, PiecesConvertedTogetherEachLandInTheirPlace) {
+    Install({48000, 1});
+    ASSERT_EQ(Initialise(), 0u);
+    // Three 10 ms tones, the first and last at one rate: converted as one
+    // stream, each must still come out at its own place.
+    Play(Voice(131, 0, Sine(80, 400, 8000)) + Voice(156, 0, Sine(100, 1000, 10000)) +
+         Voice(131, 0, Sine(80, 400, 8000, 50)) + Terminator());
+    output->run_frames(1440);
+    std::vector<float> played = Take();
+    ASSERT_EQ(played.size(), 1440u);
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        float t = (i % 480) / 48000.0f;
+        float ideal = i < 480   ? 100 / 128.0f * std::sin(2 * kPi * 400 * t)
+                      : i < 960 ? 100 / 128.0f * std::sin(2 * kPi * 1000 * t)
+                                : 50 / 128.0f * std::sin(2 * kPi * 400 * t);
+        // Away from the joins, where the tones change abruptly.
+        if (i % 480 > 24 && i % 480 < 456) {
+            ASSERT_NEAR(played[i], ideal, 0.02) << "frame " << i;
+        }
+    }
+}
+
 // The converted sound against the tone it stands for: inside a block, and
 // across the joins of a loop that repeats it.
 TEST_F(CardTest, ConversionToTheDeviceRateFollowsTheToneWithoutJoins) {
@@ -472,6 +526,28 @@ TEST_F(CardTest, PlayingAndRecordingTakeTurns) {
     Play(Voice(131, 0, Ramp(100, 1)) + Terminator(), 40000);
     EXPECT_FALSE(input->is_open()) << "playing stopped the recording";
     EXPECT_NE(Status(), 0);
+}
+
+// ---- One clock for the devices and the tick count ----
+
+TEST_F(CardTest, TheTestClockMovesSoundAndTicksTogether) {
+    platform::TestClock ticks;
+    card::AudioTestClock clock(output, input, &ticks);
+    ASSERT_EQ(Initialise(), 0u);
+    Play(Voice(131, 0, Ramp(100, 1)) + Terminator());
+    clock.advance_ms(10);
+    EXPECT_EQ(output->played_frames(), 80u);
+    EXPECT_EQ(ticks.now_ms(), 1010u);
+    clock.advance_ms(3);  // 24 more: the voice's last 20, then silence
+    EXPECT_EQ(Take(), Levels(Ramp(100, 1)) + Zeros(4));
+    // 1500 ms at 11,025 Hz are 16,537.5 samples: 16,537 have come.
+    input->set_source([](std::uint64_t i) { return static_cast<std::uint8_t>(i % 200 + 1); });
+    Record(11025, 20000);
+    clock.advance_ms(1500);
+    EXPECT_EQ(input->delivered(), 16537u);
+    EXPECT_EQ(VoiceByte(32 + 16536), 16536 % 200 + 1);
+    EXPECT_EQ(VoiceByte(32 + 16537), 128);
+    EXPECT_EQ(ticks.now_ms(), 2513u);
 }
 
 // ---- The jumpers ----

@@ -160,13 +160,13 @@ TEST_F(DriverInit, InitialisesWithFunction3AndTheDpmiFrame) {
     EXPECT_EQ(Init(), 1);
     ASSERT_EQ(calls.size(), 1u);
     const RealModeRegisters& regs = calls[0];
-    EXPECT_EQ(regs.ebx, 3u);
-    EXPECT_EQ(regs.eax, 0u);
-    EXPECT_EQ(regs.cs, HIWORD(dwDosMemoryDriver));
-    EXPECT_EQ(regs.ip, 0);
-    EXPECT_EQ(regs.ss, 0);
-    EXPECT_EQ(regs.sp, 0);
-    EXPECT_EQ(regs.flags, INTERRUPT_FLAG);
+    EXPECT_EQ(+regs.ebx, 3u);
+    EXPECT_EQ(+regs.eax, 0u);
+    EXPECT_EQ(+regs.cs, HIWORD(dwDosMemoryDriver));
+    EXPECT_EQ(+regs.ip, 0);
+    EXPECT_EQ(+regs.ss, 0);
+    EXPECT_EQ(+regs.sp, 0);
+    EXPECT_EQ(+regs.flags, INTERRUPT_FLAG);
 }
 
 TEST_F(DriverInit, EveryCallEntersAtTheDriversStartWhateverTheBlockHeld) {
@@ -184,15 +184,15 @@ TEST_F(DriverInit, EveryCallEntersAtTheDriversStartWhateverTheBlockHeld) {
     regs.flags = CARRY_FLAG | 0x0040;
     RMODE_CALL after = CT_VOICEDriver(regs);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].cs, HIWORD(dwDosMemoryDriver));
-    EXPECT_EQ(calls[1].ip, 0);
-    EXPECT_EQ(calls[1].ss, 0);
-    EXPECT_EQ(calls[1].sp, 0);
-    EXPECT_EQ(calls[1].flags, INTERRUPT_FLAG | 0x0040) << "interrupts on, no stale carry";
-    EXPECT_EQ(calls[1].es, 0x4321);
-    EXPECT_EQ(calls[1].edi, 26u);
+    EXPECT_EQ(+calls[1].cs, HIWORD(dwDosMemoryDriver));
+    EXPECT_EQ(+calls[1].ip, 0);
+    EXPECT_EQ(+calls[1].ss, 0);
+    EXPECT_EQ(+calls[1].sp, 0);
+    EXPECT_EQ(+calls[1].flags, INTERRUPT_FLAG | 0x0040) << "interrupts on, no stale carry";
+    EXPECT_EQ(+calls[1].es, 0x4321);
+    EXPECT_EQ(+calls[1].edi, 26u);
     EXPECT_FALSE(DriverCallFailed(after));
-    EXPECT_EQ(after.eax, 0u) << "the block comes back as the driver left it";
+    EXPECT_EQ(+after.eax, 0u) << "the block comes back as the driver left it";
 }
 
 TEST_F(DriverInit, AMissingDriverEndsTheProgramAfterOneMessageAndCallsNothing) {

@@ -59,12 +59,12 @@ TEST_F(RealModeCall, RunsTheRoutineWithTheBlockAndReturnsItAsTheRoutineLeftIt) {
     RealModeRegisters regs = Block();
     EXPECT_EQ(DPMI_CallRealModeProcedure(&regs), 0);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(seen.ebx, 21u);
-    EXPECT_EQ(seen.es, 0x1234);
-    EXPECT_EQ(seen.edi, 0x5678u);
-    EXPECT_EQ(regs.eax, 42u);
-    EXPECT_EQ(regs.edx, 0xD00Du);
-    EXPECT_EQ(regs.es, 0x1234) << "fields the routine left alone come back as they went";
+    EXPECT_EQ(+seen.ebx, 21u);
+    EXPECT_EQ(+seen.es, 0x1234);
+    EXPECT_EQ(+seen.edi, 0x5678u);
+    EXPECT_EQ(+regs.eax, 42u);
+    EXPECT_EQ(+regs.edx, 0xD00Du);
+    EXPECT_EQ(+regs.es, 0x1234) << "fields the routine left alone come back as they went";
 }
 
 TEST_F(RealModeCall, EntersAtIp) {
@@ -122,7 +122,7 @@ TEST_F(RealModeCall, ARoutineMayUnregisterItselfWhileItRuns) {
     });
     RealModeRegisters regs = Block();
     EXPECT_EQ(DPMI_CallRealModeProcedure(&regs), 0);
-    EXPECT_EQ(regs.eax, 7u);
+    EXPECT_EQ(+regs.eax, 7u);
     EXPECT_EQ(DPMI_CallRealModeProcedure(&regs), 1) << "gone for the next call";
 }
 

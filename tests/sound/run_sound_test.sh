@@ -68,6 +68,9 @@ for monitor in speaker.monitor tone_in.monitor; do
 done
 
 export SDL_AUDIODRIVER=pulseaudio
+# In sanitizer builds: the sound library's own leaks are not ours.
+printf 'leak:libpulse\n' > "$work/leaks.supp"
+export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$work"
 cp "$driver" ct-voice.drv
 
