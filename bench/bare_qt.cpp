@@ -1,6 +1,7 @@
 // A bare Qt Widgets program for the start-up benchmark: one maximised
-// window that paints itself white; with --text it also shows a push button
-// with a label, so the fonts are loaded as in any program that shows text.  With
+// window that paints itself white; with --text it also writes a word in
+// that paint and shows a push button, so the fonts are loaded before the
+// first paint is over, as in any program that shows text.  With
 // CORVANE_REPORT_FIRST_PAINT set it writes the wall clock time of its first paint to standard
 // error, as the Qt host does for Corvane, so both are timed the same way.
 
@@ -17,9 +18,14 @@
 namespace {
 
 class Window : public QWidget {
+  public:
+    explicit Window(bool text) : text_(text) {}
+
   protected:
     void paintEvent(QPaintEvent* event) override {
-        QPainter(this).fillRect(event->rect(), Qt::white);
+        QPainter painter(this);
+        painter.fillRect(event->rect(), Qt::white);
+        if (text_) painter.drawText(10, 20, "Bare Qt");
         if (reported_ || !std::getenv("CORVANE_REPORT_FIRST_PAINT")) return;
         reported_ = true;
         using namespace std::chrono;
@@ -29,6 +35,7 @@ class Window : public QWidget {
     }
 
   private:
+    bool text_ = false;
     bool reported_ = false;
 };
 
@@ -36,8 +43,9 @@ class Window : public QWidget {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    Window window;
-    if (argc > 1 && std::strcmp(argv[1], "--text") == 0) {
+    const bool text = argc > 1 && std::strcmp(argv[1], "--text") == 0;
+    Window window(text);
+    if (text) {
         auto* button = new QPushButton("Play", &window);
         button->setGeometry(200, 100, 100, 70);
     }
