@@ -9,8 +9,8 @@
 // inside it.  What was read before the end plays.
 //   1  voice: time constant, packing (0 8-bit unsigned; 1, 2, 3 the 4-,
 //      2.6- and 2-bit ADPCM with its reference byte first; other values
-//      play as 8-bit unsigned); a type 8 just before it overrides its rate,
-//      packing and channels
+//      play as 8-bit unsigned); a type 8 block since the last voice block
+//      overrides its rate, packing and channels
 //   2  continuation of the voice before it (ADPCM carries on)
 //   3  silence: count + 1 samples at its time constant
 //   4  marker, 5 text: skipped
