@@ -98,7 +98,6 @@ void Inventory::update() {
         if (!file) return;
     }
     if (std::rename(temporary.c_str(), path_.c_str()) == 0) written_ = std::move(now);
-    changed_ = false;
 }
 
 FirstPaintReport::FirstPaintReport() {

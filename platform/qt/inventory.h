@@ -14,8 +14,8 @@ class Inventory {
   public:
     // Reads CORVANE_QT_INVENTORY; without it the inventory does nothing.
     explicit Inventory(const std::map<HWND, std::unique_ptr<WindowMirror>>& mirrors);
-    void mark_changed() { changed_ = true; }
-    // Rewrites the file when what it would say changed.
+    // Rewrites the file when what it would say changed; called after each
+    // round of Qt's events.
     void update();
 
   private:
@@ -24,7 +24,6 @@ class Inventory {
     const std::map<HWND, std::unique_ptr<WindowMirror>>& mirrors_;
     std::string path_;
     std::string written_;
-    bool changed_ = true;
 };
 
 class FirstPaintReport {

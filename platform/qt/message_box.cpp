@@ -59,7 +59,9 @@ int run_message_box(const MessageBoxRequest& request, QWidget* owner,
     QMessageBox box(icon(request.flags), QString::fromUtf8(request.caption.c_str()),
                     QString::fromUtf8(request.text.c_str()), QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+    // Modal to its owner's window, as a Windows 3.0 box is: the core
+    // disables the owner meanwhile; a box without an owner blocks nothing.
+    box.setWindowModality(Qt::WindowModal);
     for (const Choice& choice : buttons) box.addButton(choice.button);
     std::size_t default_index = 0;
     if (request.flags & MB_DEFBUTTON2) default_index = 1;
@@ -75,7 +77,7 @@ int run_message_box(const MessageBoxRequest& request, QWidget* owner,
 
     bool answered = false;
     QObject::connect(&box, &QMessageBox::finished, [&answered] { answered = true; });
-    box.open();
+    box.show();
     while (!answered) serve();
 
     QAbstractButton* clicked = box.clickedButton();

@@ -1,5 +1,5 @@
-// Message boxes as real windows.  The box is modal to the application and
-// runs a nested loop: `serve` is called until the box is answered, and it
+// Message boxes as real windows.  The box is modal to its owner and runs
+// a nested loop: `serve` is called until the box is answered, and it
 // keeps the program's queue served (paint and timer messages go on) and
 // Qt's events flowing.  Main thread only.
 #pragma once

@@ -25,7 +25,6 @@ struct QtHost::Impl {
         QApplication::setQuitOnLastWindowClosed(false);
         services.client_resized = [this](HWND hwnd, QSize size) { pending_resizes[hwnd] = size; };
         services.painted = [this](HWND hwnd) { first_paint.painted(hwnd); };
-        services.changed = [this] { inventory.mark_changed(); };
     }
 
     WindowMirror* mirror(HWND hwnd) {
@@ -118,18 +117,15 @@ void QtHost::window_created(HWND hwnd) {
     made->sync(WindowChange::Geometry | WindowChange::Visibility | WindowChange::Enabled |
                WindowChange::Text | WindowChange::Control);
     impl_->mirrors[hwnd] = std::move(made);
-    impl_->inventory.mark_changed();
 }
 
 void QtHost::window_destroyed(HWND hwnd) {
     impl_->mirrors.erase(hwnd);
     impl_->pending_resizes.erase(hwnd);
-    impl_->inventory.mark_changed();
 }
 
 void QtHost::window_changed(HWND hwnd, WindowChange what) {
     if (WindowMirror* m = impl_->mirror(hwnd)) m->sync(what);
-    impl_->inventory.mark_changed();
 }
 
 Size QtHost::show_top_level(HWND hwnd, int show_command, Size client) {

@@ -137,7 +137,6 @@ Size TopLevelMirror::show(int show_command, Size client) {
             break;
     }
     if (frame_->layout()) frame_->layout()->activate();
-    services_.changed();
     return Size{client_->width(), client_->height()};
 }
 

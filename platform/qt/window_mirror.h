@@ -23,8 +23,6 @@ struct MirrorServices {
     std::function<void(HWND, QSize)> client_resized;
     // A paint event showed the program's drawing.
     std::function<void(HWND)> painted;
-    // Something on the screen changed (for the inventory).
-    std::function<void()> changed;
 };
 
 class WindowMirror {
