@@ -151,6 +151,8 @@ DWORD GlobalDosAlloc(DWORD bytes) {
     if (segment == 0) return 0;
     std::uint16_t selector = new_selector();
     if (selector == 0) return 0;
+    // A new block reads as zeros, never as what a freed block left behind.
+    std::fill_n(arena.data() + std::size_t{segment} * kParagraph, paragraphs * kParagraph, std::byte{0});
     s.blocks[selector] = Block{segment, paragraphs, bytes, 0};
     s.allocated_bytes += paragraphs * kParagraph;
     return static_cast<DWORD>(MAKELONG(selector, segment));

@@ -10,6 +10,8 @@
 #include "platform/host.h"
 #include "platform/window_view.h"
 #include "win16/gdi.h"
+#include "string_params.h"
+#include "win16/dialog.h"
 #include "win16/kernel.h"
 
 namespace platform {
@@ -245,6 +247,7 @@ BOOL DestroyWindow(HWND hWnd) {
     if (platform::Window* parent = find_window(window->parent)) std::erase(parent->children, hWnd);
     platform::forget_window_timers(hWnd);
     platform::forget_window_contexts(hWnd);
+    platform::forget_focus(hWnd);
     HMENU menu = window->menu;
     platform::host()->window_destroyed(hWnd);
     window_manager().windows.erase(hWnd);
@@ -260,10 +263,20 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return platform::call_window_proc(hWnd, msg, wParam, lParam, false);
 }
 
-LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CLOSE:
             DestroyWindow(hWnd);
+            return 0;
+        case WM_SETTEXT:
+            platform::set_window_text(hWnd, platform::string_param(lParam));
+            return TRUE;
+        case WM_GETTEXTLENGTH: {
+            const platform::Window* window = find_window(hWnd);
+            return window ? static_cast<LRESULT>(window->text.size()) : 0;
+        }
+        case platform::kTakeFocusMessage:
+            SetFocus(hWnd);
             return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hWnd, WM_CLOSE, 0, 0);

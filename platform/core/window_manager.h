@@ -90,6 +90,14 @@ State* control_state(HWND hwnd) {
 // Tells the host, when the window still exists.
 void notify_changed(HWND hwnd, WindowChange what);
 
+// Sets a window's text (the default WM_SETTEXT) and tells the host.
+void set_window_text(HWND hwnd, const char* text);
+// The focus lets go of a window that is being destroyed.
+void forget_focus(HWND hwnd);
+// Posted by hosts when the user put the focus into a window; the default
+// procedure makes it the focus.
+constexpr UINT kTakeFocusMessage = 0x03E7;
+
 // Calls the window's procedure, as SendMessage and DispatchMessage do.
 LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool posted);
 

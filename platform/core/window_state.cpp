@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/input.h"
+#include "string_params.h"
+#include "win16/dialog.h"
 #include "window_manager.h"
 
 namespace platform {
@@ -151,14 +153,25 @@ BOOL IsWindowVisible(HWND hWnd) {
     return FALSE;
 }
 
+// As in Windows, the text goes through the window's WM_SETTEXT, so a
+// control can react (an edit box tells its parent EN_CHANGE).
 void SetWindowText(HWND hWnd, LPCSTR lpString) {
-    platform::Window* window = find_window(hWnd);
-    if (!window) return;
-    std::string text = lpString ? lpString : "";
-    if (text == window->text) return;
-    window->text = std::move(text);
-    platform::notify_changed(hWnd, platform::WindowChange::Text);
+    if (!find_window(hWnd)) return;
+    SendMessage(hWnd, WM_SETTEXT, 0, MAKELPSTR(lpString ? lpString : ""));
 }
+
+namespace platform {
+
+void set_window_text(HWND hwnd, const char* text) {
+    Window* window = find_window(hwnd);
+    if (!window) return;
+    std::string value = text ? text : "";
+    if (value == window->text) return;
+    window->text = std::move(value);
+    notify_changed(hwnd, WindowChange::Text);
+}
+
+}  // namespace platform
 
 int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
     platform::Window* window = find_window(hWnd);

@@ -119,4 +119,27 @@ std::optional<int> HeadlessHost::system_metric(int index) {
     }
 }
 
+namespace {
+
+std::string upper_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
+void HeadlessHost::on_dialog(const std::string& template_name, std::function<void(HWND)> script) {
+    dialog_scripts_.emplace(upper_ascii(template_name), std::move(script));
+}
+
+void HeadlessHost::dialog_started(HWND dialog, const std::string& template_name) {
+    dialogs_.push_back(template_name);
+    auto it = dialog_scripts_.find(upper_ascii(template_name));
+    if (it == dialog_scripts_.end()) return;
+    auto script = std::move(it->second);
+    dialog_scripts_.erase(it);
+    script(dialog);
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The Windows-like layer that the program is written against.
 #pragma once
 
+#include "win16/dialog.h"
 #include "win16/dpmi.h"
 #include "win16/farptr.h"
 #include "win16/gdi.h"

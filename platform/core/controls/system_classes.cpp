@@ -1,6 +1,7 @@
 // Registers the built-in control classes with every fresh window table.
 
 #include "controls.h"
+#include "dialog_controls.h"
 #include "win16/gdi.h"
 
 namespace platform {
@@ -9,7 +10,8 @@ void ensure_system_classes() {
     WindowManager& m = window_manager();
     if (m.system_classes_registered) return;
     m.system_classes_registered = true;
-    for (SystemClassSpec spec : {button_class(), scroll_bar_class(), static_class()}) {
+    for (SystemClassSpec spec : {button_class(), scroll_bar_class(), static_class(), edit_class(),
+                                 list_box_class(), combo_box_class(), dialog_class()}) {
         auto entry = std::make_unique<WindowClass>();
         entry->name = spec.name;
         entry->info.style = spec.style;

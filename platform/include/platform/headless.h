@@ -55,6 +55,14 @@ class HeadlessHost : public Host {
     // The platform's input calls (platform/input.h) click, choose and close.
     void then(std::function<void()> action);
     std::size_t pending_actions() const { return actions_.size(); }
+    // A script for the next dialog made from the named template: it runs
+    // once the dialog has had its WM_INITDIALOG, with the dialog's handle,
+    // and may act at once (the platform's input calls post) or add steps.
+    void on_dialog(const std::string& template_name, std::function<void(HWND)> script);
+    // The templates of the dialogs that ran, in order.
+    const std::vector<std::string>& dialogs() const { return dialogs_; }
+    void dialog_started(HWND dialog, const std::string& template_name) override;
+
     // When the program waits for a timer and no step is scripted, moves the
     // clock on to the timer's time instead of failing the test.
     void run_clock_when_idle(TestClock* clock) { idle_clock_ = clock; }
@@ -82,6 +90,8 @@ class HeadlessHost : public Host {
 
   private:
     std::deque<int> answers_;
+    std::multimap<std::string, std::function<void(HWND)>> dialog_scripts_;
+    std::vector<std::string> dialogs_;
     std::vector<ShownMessageBox> shown_;
     std::deque<std::function<void()>> actions_;
     int beeps_ = 0;

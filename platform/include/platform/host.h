@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/surface.h"
 #include "win16/types.h"
 
 namespace platform {
@@ -22,6 +23,7 @@ enum class WindowChange : unsigned {
     Text = 1u << 3,     // caption or control text
     Control = 1u << 4,  // the control's own state (scroll range and position, ...)
     Menu = 1u << 5,     // the menu bar was redrawn (DrawMenuBar)
+    Focus = 1u << 6,    // the window got or lost the focus
 };
 constexpr WindowChange operator|(WindowChange a, WindowChange b) {
     return static_cast<WindowChange>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -79,6 +81,13 @@ class Host {
     // A system metric the host knows (the screen, its style's scroll bar
     // height); nothing leaves the platform's default.
     virtual std::optional<int> system_metric(int index) { return std::nullopt; }
+
+    // The metrics of the font dialogs are laid out in (their base units);
+    // nothing for the platform's default font.
+    virtual std::optional<FontMetrics> dialog_font_metrics() { return std::nullopt; }
+    // A modal dialog made from the named template has had its
+    // WM_INITDIALOG and is about to run; a test host may script it now.
+    virtual void dialog_started(HWND dialog, const std::string& template_name) {}
 };
 
 // The host in use.  Tests install the headless host; the program's main the

@@ -7,10 +7,11 @@
 
 namespace platform {
 
-enum class ButtonKind { Push, DefaultPush };
+enum class ButtonKind { Push, DefaultPush, CheckBox, AutoCheckBox, Radio, AutoRadio, GroupBox };
 
 struct ButtonView {
     ButtonKind kind = ButtonKind::Push;
+    bool checked = false;
 };
 
 // Nothing when the window is no button.

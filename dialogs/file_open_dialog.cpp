@@ -1,0 +1,177 @@
+#include "dialogs/file_open_dialog.h"
+
+#include <cstring>
+
+#include "app/shared.h"
+
+// What the user may type into the name box.
+constexpr int NAMECHARS = 80;
+
+static char szDefExt[5];
+static UINT wFileAttr;
+static char curpath[PATHCHARS];  // the current directory when the dialog opened
+static FARPROC lpfnFileOpenDlgProc;
+
+// Makes the directory current again that was current when the dialog
+// opened.
+static void RestoreDirectory() {
+    if (curpath[0] && chdir(curpath) != 0) curpath[0] = 0;
+}
+
+// Copies or appends with the buffer's size as the bound: a long spec or
+// extension is cut, never written past the end.
+static void CopyName(LPSTR szTo, LPCSTR szFrom, std::size_t cbTo = PATHCHARS) {
+    if (szTo == szFrom) return;
+    std::size_t n = std::min(std::strlen(szFrom), cbTo - 1);
+    std::memmove(szTo, szFrom, n);
+    szTo[n] = 0;
+}
+
+static void AppendName(LPSTR szTo, LPCSTR szFrom, std::size_t cbTo = PATHCHARS) {
+    std::size_t used = std::strlen(szTo);
+    if (used + 1 < cbTo) CopyName(szTo + used, szFrom, cbTo - used);
+}
+
+int DoFileOpenDlg(HINSTANCE hInst, HWND hWnd, LPSTR szFileSpecIn, LPCSTR szDefExtIn, UINT wFileAttrIn,
+                  LPSTR szFilePathOut, LPSTR szFileNameOut) {
+    CopyName(szFileSpec, szFileSpecIn);
+    CopyName(szDefExt, szDefExtIn, sizeof szDefExt);
+    CopyName(szFileOld, szFileName);
+    wFileAttr = wFileAttrIn;
+    bExists = 0;
+    lpfnFileOpenDlgProc = MakeProcInstance(FILEOPENDLGPROC, hInst);
+    int iReturn = DialogBox(hInst, "OPENFILE", hWnd, lpfnFileOpenDlgProc);
+    FreeProcInstance(lpfnFileOpenDlgProc);
+    CopyName(szFilePathOut, szFilePath);
+    CopyName(szFileNameOut, szFileName);
+    return iReturn;
+}
+
+// A listing that went through: its spec is the new search spec, shown in
+// the name box.
+static void TakeListedSpec(HWND hDlg) {
+    CopyName(szFileSpec, szFileName);
+    SetDlgItemText(hDlg, 16, szFileSpec);
+}
+
+// The directory a name was typed with: the listed directory, or the typed
+// one when the name was typed with a directory in front of it.  Ends in a
+// separator.
+static void TakeFilePath(HWND hDlg, LPCSTR szTyped) {
+    GetDlgItemText(hDlg, 17, szFilePath, PATHCHARS);
+    std::size_t n = std::strlen(szFilePath);
+    if (n == 0 || szFilePath[n - 1] != '/') AppendName(szFilePath, "/");
+    LPCSTR pSlash = std::strrchr(szTyped, '/');
+    if (!pSlash) return;
+    char szDir[PATHCHARS];
+    CopyName(szDir, szTyped, std::min<std::size_t>(PATHCHARS, static_cast<std::size_t>(pSlash - szTyped) + 2));
+    if (szDir[0] == '/') szFilePath[0] = 0;
+    AppendName(szFilePath, szDir);
+}
+
+static BOOL FileOpenOk(HWND hDlg) {
+    char szTemp[PATHCHARS];
+    ffblk fileinfo;
+    GetDlgItemText(hDlg, 16, szFileName, NAMECHARS);
+    int nLen = static_cast<int>(std::strlen(szFileName));
+    char cLastChar = *AnsiPrev(szFileName, szFileName + nLen);
+    // A name ending in the separator is a directory: list it with the spec.
+    if (cLastChar == '/') AppendName(szFileName, szFileSpec);
+    if (std::strchr(szFileName, '*') || std::strchr(szFileName, '?')) {
+        if (DlgDirList(hDlg, szFileName, 18, 17, wFileAttr, PATHCHARS))
+            TakeListedSpec(hDlg);
+        else
+            MessageBeep(0);
+        return TRUE;
+    }
+    if (DlgDirList(hDlg, szFileName, 18, 17, wFileAttr, PATHCHARS)) {
+        TakeListedSpec(hDlg);
+        return TRUE;
+    }
+    szFileName[nLen] = 0;
+    CopyName(szTemp, szFileName);
+    int bFound = findfirst(szFileName, &fileinfo, 0) == 0;
+    if (!bFound) {
+        AppendName(szFileName, szDefExt);
+        bFound = findfirst(szFileName, &fileinfo, 0) == 0;
+    }
+    if (bFound) {
+        bExists = 1;
+    } else if (bOpen) {
+        MessageBeep(0);
+        return TRUE;
+    } else {
+        bExists = 0;
+        CopyName(szFileName, szTemp);
+    }
+    TakeFilePath(hDlg, szTemp);
+    if (bExists) {
+        CopyName(szFileName, fileinfo.ff_name);
+    } else {
+        // The new name without the directory it was typed with.
+        LPCSTR pSlash = std::strrchr(szTemp, '/');
+        CopyName(szFileName, pSlash ? pSlash + 1 : szTemp);
+        OemToAnsi(szFileName, szFileName);
+    }
+    bVocFile = SendMessage(GetDlgItem(hDlg, 20), BM_GETCHECK, 0, 0) ? 1 : 0;
+    RestoreDirectory();
+    EndDialog(hDlg, 1);
+    return TRUE;
+}
+
+static BOOL FileListCommand(HWND hDlg, WORD wNotify) {
+    if (wNotify == LBN_SELCHANGE) {
+        if (DlgDirSelect(hDlg, szFileName, 18, PATHCHARS)) AppendName(szFileName, szFileSpec);
+        SetDlgItemText(hDlg, 16, szFileName);
+    } else if (wNotify == LBN_DBLCLK) {
+        if (DlgDirSelect(hDlg, szFileName, 18, PATHCHARS)) {
+            AppendName(szFileName, szFileSpec);
+            DlgDirList(hDlg, szFileName, 18, 17, wFileAttr, PATHCHARS);
+            SetDlgItemText(hDlg, 16, szFileSpec);
+        } else {
+            SetDlgItemText(hDlg, 16, szFileName);
+            SendMessage(hDlg, WM_COMMAND, 1, 0);
+        }
+    }
+    return TRUE;
+}
+
+BOOL FILEOPENDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam) {
+    switch (iMessage) {
+        case WM_INITDIALOG:
+            if (!getcwd(curpath, sizeof curpath)) curpath[0] = 0;
+            SendDlgItemMessage(hDlg, 16, EM_LIMITTEXT, NAMECHARS, 0);
+            DlgDirList(hDlg, szFileSpec, 18, 17, wFileAttr, PATHCHARS);
+            CheckRadioButton(hDlg, 20, 21, std::strstr(szFileSpec, ".VOC") ? 20 : 21);
+            if (!bOpen) SetDlgItemText(hDlg, -1, "Save File Name:");
+            SetDlgItemText(hDlg, 16, szFileSpec);
+            return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case 1:
+                    return FileOpenOk(hDlg);
+                case 2:
+                    RestoreDirectory();
+                    CopyName(szFileName, szFileOld);
+                    EndDialog(hDlg, 0);
+                    return TRUE;
+                case 16:
+                    if (HIWORD(lParam) == EN_CHANGE)
+                        EnableWindow(GetDlgItem(hDlg, 1), SendMessage(LOWORD(lParam), WM_GETTEXTLENGTH, 0, 0) != 0);
+                    return TRUE;
+                case 18:
+                    return FileListCommand(hDlg, HIWORD(lParam));
+                case 20:
+                case 21:
+                    CheckRadioButton(hDlg, 20, 21, wParam);
+                    CopyName(szFileSpec, wParam == 20 ? "*.VOC" : "*.SND");
+                    DlgDirList(hDlg, szFileSpec, 18, 17, wFileAttr, PATHCHARS);
+                    SetDlgItemText(hDlg, 16, szFileSpec);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        default:
+            return FALSE;
+    }
+}

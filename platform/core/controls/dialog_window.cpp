@@ -1,0 +1,53 @@
+// The dialog window class: each message goes to the program's dialog
+// procedure first and to default processing when the procedure leaves it.
+// The dialog manager's keys arrive here: Enter is the command IDOK, Escape
+// the command 2 (nothing closes by itself), Tab moves the focus among the
+// tab stops.
+
+#include "dialog_controls.h"
+#include "../dialogs.h"
+#include "platform/controls/button.h"
+
+namespace platform {
+namespace {
+
+void tell_dialog(HWND dialog, WORD id) {
+    SendMessage(dialog, WM_COMMAND, id, MAKELONG(GetDlgItem(dialog, id), BN_CLICKED));
+}
+
+LRESULT dialog_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogState* state = control_state<DialogState>(hwnd);
+    if (message == kDialogKeyMessage) {
+        switch (wParam) {
+            case VK_RETURN: tell_dialog(hwnd, IDOK); break;
+            case VK_ESCAPE: tell_dialog(hwnd, IDCANCEL); break;
+            case VK_TAB: move_focus(hwnd, lParam != 0); break;
+            default: break;
+        }
+        return 0;
+    }
+    if (state && state->procedure) {
+        const BOOL handled = state->procedure(hwnd, message, wParam, lParam);
+        if (handled || message == WM_INITDIALOG) return handled;
+    }
+    switch (message) {
+        case WM_CLOSE:
+            // A close request is the Cancel command, which the dialog may ignore.
+            tell_dialog(hwnd, IDCANCEL);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+SystemClassSpec dialog_class() {
+    return {kDialogClassName, dialog_proc, 0, WHITE_BRUSH, [] { return std::make_unique<DialogState>(); }};
+}
+
+void notify_parent(HWND control, WORD code) {
+    SendMessage(GetParent(control), WM_COMMAND, GetWindowWord(control, GWW_ID), MAKELONG(control, code));
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// "EDIT": a single-line edit box.  The user's typing (from the host's
+// input) and the program's WM_SETTEXT both change the text and tell the
+// parent with EN_CHANGE.  EM_LIMITTEXT bounds what the user can type, not
+// what the program sets.
+
+#include "platform/controls/edit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "../string_params.h"
+#include "dialog_controls.h"
+
+namespace platform {
+namespace {
+
+constexpr int kDefaultLimit = 30000;
+
+struct EditState : ControlState {
+    int limit = kDefaultLimit;
+};
+
+LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    EditState* state = control_state<EditState>(hwnd);
+    Window* window = find_window(hwnd);
+    if (!state || !window) return 0;
+    switch (message) {
+        case EM_LIMITTEXT:
+            state->limit = wParam == 0 ? kDefaultLimit : wParam;
+            notify_changed(hwnd, WindowChange::Control);
+            return 0;
+        case kEditTypedMessage:
+            notify_parent(hwnd, EN_CHANGE);
+            return 0;
+        case WM_SETTEXT: {
+            set_window_text(hwnd, string_param(lParam));
+            notify_parent(hwnd, EN_CHANGE);
+            return TRUE;
+        }
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(window->text.size());
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+SystemClassSpec edit_class() {
+    return {"EDIT", edit_proc, 0, WHITE_BRUSH, [] { return std::make_unique<EditState>(); }};
+}
+
+void set_typed_text(HWND edit, const std::string& text) {
+    EditState* state = control_state<EditState>(edit);
+    Window* window = find_window(edit);
+    if (!state || !window) return;
+    std::string value = text.substr(0, static_cast<std::size_t>(state->limit));
+    window->text = value;
+    notify_changed(edit, WindowChange::Text);
+}
+
+std::optional<EditView> edit_view(HWND hwnd) {
+    const EditState* state = control_state<EditState>(hwnd);
+    if (!state) return std::nullopt;
+    return EditView{state->limit};
+}
+
+}  // namespace platform

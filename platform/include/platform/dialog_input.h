@@ -1,0 +1,25 @@
+// The user's input to dialogs and their controls, as hosts report it; like
+// platform/input.h, each call posts and returns false, posting nothing,
+// when the target cannot take input now.  Main thread only.
+#pragma once
+
+#include <string>
+
+#include "win16/types.h"
+
+namespace platform {
+
+enum class DialogKey { Enter, Escape, Tab, ShiftTab };
+
+// The user's text in an edit box, cut to its limit; the box tells its
+// parent with EN_CHANGE.
+bool type_text(HWND edit, const std::string& text);
+// A key of the dialog manager, pressed in a dialog or one of its controls.
+bool press_key(HWND window, DialogKey key);
+// A click or a double-click on entry `index` of a list box.
+bool click_list_item(HWND list_box, int index);
+bool double_click_list_item(HWND list_box, int index);
+// The user picks entry `index` of a drop-down list.
+bool choose_combo_item(HWND combo_box, int index);
+
+}  // namespace platform
