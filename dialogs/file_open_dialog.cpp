@@ -72,7 +72,8 @@ static void TakeFilePath(HWND hDlg, LPCSTR szTyped) {
 static BOOL FileOpenOk(HWND hDlg) {
     char szTemp[PATHCHARS];
     ffblk fileinfo;
-    GetDlgItemText(hDlg, 16, szFileName, NAMECHARS);
+    // All the characters the box takes, the last one included.
+    GetDlgItemText(hDlg, 16, szFileName, NAMECHARS + 1);
     int nLen = static_cast<int>(std::strlen(szFileName));
     char cLastChar = *AnsiPrev(szFileName, szFileName + nLen);
     // A name ending in the separator is a directory: list it with the spec.

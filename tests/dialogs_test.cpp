@@ -1,0 +1,398 @@
+// Dialogs from templates: the layout in dialog units, DialogBox's course,
+// the dialog manager's keys and focus, and the controls dialogs bring.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "dialog_template.h"
+#include "platform/controls/button.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/list_box.h"
+#include "platform/dialog_input.h"
+#include "platform/input.h"
+#include "platform/module.h"
+#include "string_params.h"
+#include "window_fixture.h"
+
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+// A dialog like the program's data settings: the edit box has the
+// identifier 2, which Escape reports, and Cancel is 4.
+const DLGITEMTEMPLATE kSettingsItems[] = {
+    {101, "STATIC", "Sampling Rate", 18, 33, 66, 12, kChild | SS_RIGHT},
+    {1, "BUTTON", "Ok", 23, 8, 33, 13, kChild | WS_TABSTOP},
+    {2, "EDIT", "EDIT", 90, 31, 36, 12, kChild | WS_BORDER | WS_TABSTOP},
+    {4, "BUTTON", "Cancel", 89, 8, 40, 13, kChild | WS_TABSTOP},
+    {3, "COMBOBOX", "", 52, 49, 104, 48, kChild | CBS_DROPDOWNLIST | CBS_HASSTRINGS},
+    {5, "BUTTON", "Later", 10, 70, 30, 12, kChild | WS_TABSTOP | WS_DISABLED},
+};
+const DLGTEMPLATE kSettings = {WS_CAPTION | DS_MODALFRAME | DS_SYSMODAL, 65, 34, 156, 97, "Record",
+                               kSettingsItems, 6};
+
+const DLGITEMTEMPLATE kChoiceItems[] = {
+    {10, "BUTTON", "2", 14, 54, 16, 13, kChild | BS_RADIOBUTTON},
+    {11, "BUTTON", "3", 14, 69, 20, 13, kChild | BS_RADIOBUTTON},
+    {12, "BUTTON", "5", 35, 54, 20, 13, kChild | BS_RADIOBUTTON},
+    {20, "BUTTON", "a", 74, 55, 22, 11, kChild | BS_AUTORADIOBUTTON},
+    {21, "BUTTON", "b", 74, 70, 28, 11, kChild | BS_AUTORADIOBUTTON},
+    {30, "LISTBOX", "", 2, 54, 70, 58, kChild | WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
+    {31, "LISTBOX", "", 2, 54, 70, 58, kChild | WS_BORDER},
+    {40, "BUTTON", "Group", 99, 62, 42, 49, kChild | BS_GROUPBOX},
+};
+const DLGTEMPLATE kChoice = {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 35, 181, 95, "Choice", kChoiceItems, 8};
+
+const RESOURCEENTRY kResources[] = {
+    {RT_DIALOG, "SETTINGS", &kSettings, 1},
+    {RT_DIALOG, "CHOICE", &kChoice, 1},
+};
+
+// What the dialog procedure under test does: every message is logged, the
+// behaviour comes from the test.
+std::vector<corvane_test::Msg> dialog_log;
+std::function<BOOL(HWND, UINT, WPARAM, LPARAM)> dialog_behaviour;
+
+BOOL TestDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG || message == WM_COMMAND) dialog_log.push_back({hDlg, message, wParam, lParam});
+    return dialog_behaviour ? dialog_behaviour(hDlg, message, wParam, lParam) : FALSE;
+}
+
+// Ends the dialog with `result` on command `id`; answers WM_INITDIALOG with
+// `init`.
+std::function<BOOL(HWND, UINT, WPARAM, LPARAM)> EndOn(WPARAM id, int result, BOOL init = TRUE) {
+    return [=](HWND hDlg, UINT message, WPARAM wParam, LPARAM) -> BOOL {
+        if (message == WM_INITDIALOG) return init;
+        if (message == WM_COMMAND && wParam == id) {
+            EndDialog(hDlg, result);
+            return TRUE;
+        }
+        return FALSE;
+    };
+}
+
+class Dialogs : public corvane_test::WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        instance = platform::load_module(kResources);
+        dialog_log.clear();
+        dialog_behaviour = nullptr;
+        ShowWindow(top, SW_SHOWNORMAL);
+    }
+    void TearDown() override {
+        dialog_behaviour = nullptr;
+        WindowFixture::TearDown();
+    }
+    int Run(LPCSTR name) { return DialogBox(instance, name, top, TestDlgProc); }
+    // Commands the dialog procedure heard, by identifier.
+    std::vector<WPARAM> Commands() const {
+        std::vector<WPARAM> ids;
+        for (const auto& m : dialog_log)
+            if (m.message == WM_COMMAND) ids.push_back(m.wParam);
+        return ids;
+    }
+
+    HINSTANCE instance = 0;
+};
+
+TEST(DialogUnits, MulDivRoundsHalfAwayFromZero) {
+    struct {
+        int number, numerator, denominator, expected;
+    } cases[] = {{10, 7, 4, 18}, {9, 7, 4, 16}, {3, 2, 4, 2}, {1, 2, 4, 1}, {-10, 7, 4, -18}, {33, 16, 8, 66},
+                 {5, 3, 0, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::mul_div(c.number, c.numerator, c.denominator), c.expected)
+            << c.number << " * " << c.numerator << " / " << c.denominator;
+}
+
+TEST(DialogUnits, TemplateBecomesPixelsFromTheFontsBaseUnits) {
+    platform::DialogRecord record = platform::layout_dialog(kSettings, {7, 16});
+    EXPECT_EQ(record.caption, "Record");
+    // 156 x 97 units at 7 x 16: 273 x 194 pixels, placed at (114, 68).
+    EXPECT_EQ(record.rect.left, 114);
+    EXPECT_EQ(record.rect.top, 68);
+    EXPECT_EQ(record.rect.right - record.rect.left, 273);
+    EXPECT_EQ(record.rect.bottom - record.rect.top, 194);
+    ASSERT_EQ(record.controls.size(), 6u);
+    const platform::ControlRecord& edit = record.controls[2];
+    EXPECT_EQ(edit.class_name, "EDIT");
+    EXPECT_EQ(edit.text, "EDIT");
+    EXPECT_EQ(edit.id, 2);
+    EXPECT_EQ(edit.rect.left, 158);  // 90 * 7 / 4 = 157.5
+    EXPECT_EQ(edit.rect.top, 62);
+    EXPECT_EQ(edit.rect.right, 158 + 63);
+    EXPECT_EQ(edit.rect.bottom, 62 + 24);
+    EXPECT_TRUE(edit.style & WS_CHILD);
+    // The same template at 8 x 16: every place scales with the base units.
+    EXPECT_EQ(platform::layout_dialog(kSettings, {8, 16}).controls[2].rect.left, 180);
+}
+
+TEST_F(Dialogs, RunsModallyOverItsDisabledOwnerAndReturnsWhatEndDialogGave) {
+    dialog_behaviour = EndOn(1, 42);
+    bool owner_enabled_inside = true;
+    HWND dialog = 0;
+    host.on_dialog("Settings", [&](HWND hDlg) {
+        dialog = hDlg;
+        owner_enabled_inside = IsWindowEnabled(top);
+        EXPECT_EQ(GetParent(hDlg), top);
+        ASSERT_TRUE(platform::click_button(GetDlgItem(hDlg, 1)));
+    });
+    EXPECT_EQ(Run("SETTINGS"), 42);
+    EXPECT_FALSE(owner_enabled_inside);
+    EXPECT_TRUE(IsWindowEnabled(top));
+    EXPECT_FALSE(IsWindow(dialog));
+    ASSERT_GE(dialog_log.size(), 2u);
+    // WM_INITDIALOG names the first tab stop, the Ok button.
+    EXPECT_EQ(dialog_log[0].message, static_cast<UINT>(WM_INITDIALOG));
+    EXPECT_EQ(host.dialogs(), (std::vector<std::string>{"SETTINGS"}));
+}
+
+TEST_F(Dialogs, FocusGoesToTheFirstTabStopOnlyWhenInitDialogAsks) {
+    for (BOOL init : {TRUE, FALSE}) {
+        SCOPED_TRACE(init ? "WM_INITDIALOG returns TRUE" : "WM_INITDIALOG returns FALSE");
+        SetFocus(top);
+        dialog_log.clear();
+        dialog_behaviour = EndOn(1, 1, init);
+        HWND focused = 0, first = 0;
+        host.on_dialog("SETTINGS", [&](HWND hDlg) {
+            focused = GetFocus();
+            first = GetDlgItem(hDlg, 1);
+            EXPECT_EQ(static_cast<HWND>(dialog_log.front().wParam), first);
+            platform::press_key(hDlg, platform::DialogKey::Enter);
+        });
+        EXPECT_EQ(Run("SETTINGS"), 1);
+        EXPECT_EQ(focused, init ? first : top);
+        EXPECT_EQ(GetFocus(), top);  // given back when the dialog ends
+    }
+}
+
+TEST_F(Dialogs, EnterIsOkAndEscapeIsCommandTwoWhichClosesNothing) {
+    dialog_behaviour = EndOn(4, 0);
+    HWND dialog = 0;
+    host.on_dialog("SETTINGS", [&](HWND hDlg) {
+        dialog = hDlg;
+        platform::press_key(GetDlgItem(hDlg, 2), platform::DialogKey::Escape);
+        platform::press_key(hDlg, platform::DialogKey::Enter);
+    });
+    host.then([&] {
+        // Both keys went through and the dialog is still open.
+        ASSERT_TRUE(IsWindow(dialog));
+        ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, 4)));
+    });
+    EXPECT_EQ(Run("SETTINGS"), 0);
+    std::vector<corvane_test::Msg> commands;
+    for (const auto& m : dialog_log)
+        if (m.message == WM_COMMAND) commands.push_back(m);
+    ASSERT_EQ(commands.size(), 3u);
+    // Escape: identifier 2 with the control of that identifier (the edit
+    // box here) and BN_CLICKED, so an edit box's EN_CHANGE test fails.
+    EXPECT_EQ(commands[0].wParam, 2);
+    EXPECT_EQ(HIWORD(commands[0].lParam), BN_CLICKED);
+    EXPECT_EQ(commands[1].wParam, IDOK);
+    EXPECT_EQ(commands[2].wParam, 4);
+}
+
+TEST_F(Dialogs, TabMovesAmongEnabledTabStopsAndWraps) {
+    dialog_behaviour = EndOn(4, 0);
+    std::vector<WORD> focus_ids;
+    HWND dialog = 0;
+    std::map<HWND, WORD> ids;
+    host.on_dialog("SETTINGS", [&](HWND hDlg) {
+        dialog = hDlg;
+        for (HWND child : platform::child_windows(hDlg)) ids[child] = GetWindowWord(child, GWW_ID);
+        for (int i = 0; i < 4; ++i) platform::press_key(hDlg, platform::DialogKey::Tab);
+        platform::press_key(hDlg, platform::DialogKey::ShiftTab);
+    });
+    host.then([&] { platform::click_button(GetDlgItem(dialog, 4)); });
+    // Record the focus after every key.
+    platform::MessageSpy spy;
+    EXPECT_EQ(Run("SETTINGS"), 0);
+    for (const auto& m : corvane_test::Logged(spy, {WM_SETFOCUS}))
+        if (ids.contains(m.hwnd)) focus_ids.push_back(ids[m.hwnd]);
+    // Ok (first), then Tab: edit, Cancel, Ok (the disabled button and the
+    // list without a tab stop are skipped), edit; Shift+Tab: Ok.
+    EXPECT_EQ(focus_ids, (std::vector<WORD>{1, 2, 4, 1, 2, 1}));
+}
+
+TEST_F(Dialogs, EndDialogDuringInitDialogRunsNoLoop) {
+    dialog_behaviour = [](HWND hDlg, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message == WM_INITDIALOG) EndDialog(hDlg, 7);
+        return TRUE;
+    };
+    EXPECT_EQ(Run("SETTINGS"), 7);
+    EXPECT_TRUE(host.dialogs().empty());
+}
+
+TEST_F(Dialogs, AMissingTemplateCannotBeCreated) {
+    EXPECT_EQ(Run("NOSUCHDIALOG"), -1);
+    EXPECT_EQ(DialogBox(instance, "SETTINGS", top, nullptr), -1);
+    EXPECT_TRUE(IsWindowEnabled(top));
+}
+
+TEST_F(Dialogs, TimersAndPaintsOfTheOwnerGoOnWhileTheDialogRuns) {
+    SetTimer(top, 1, 100, nullptr);
+    InvalidateRect(top, nullptr, TRUE);
+    dialog_behaviour = EndOn(1, 1);
+    platform::MessageSpy spy;
+    HWND dialog = 0;
+    host.on_dialog("SETTINGS", [&](HWND hDlg) { dialog = hDlg; });
+    host.then([&] { clock.advance_ms(150); });
+    host.then([&] { platform::click_button(GetDlgItem(dialog, 1)); });
+    EXPECT_EQ(Run("SETTINGS"), 1);
+    bool painted = false, timed = false;
+    for (const auto& m : corvane_test::Logged(spy, {WM_PAINT, WM_TIMER})) {
+        if (m.hwnd == top && m.message == WM_PAINT) painted = true;
+        if (m.hwnd == top && m.message == WM_TIMER) timed = true;
+    }
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(timed);
+    KillTimer(top, 1);
+}
+
+TEST_F(Dialogs, EditBoxLimitsTypingAndTellsEveryChange) {
+    dialog_behaviour = EndOn(4, 0);
+    HWND dialog = 0;
+    std::vector<std::string> texts;
+    dialog_behaviour = [&](HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+        if (message == WM_COMMAND && wParam == 2 && HIWORD(lParam) == EN_CHANGE) {
+            char text[16];
+            GetDlgItemText(hDlg, 2, text, sizeof text);
+            texts.push_back(text);
+            EXPECT_EQ(SendMessage(LOWORD(lParam), WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(strlen(text)));
+        }
+        if (message == WM_COMMAND && wParam == 4) EndDialog(hDlg, 0);
+        return message == WM_INITDIALOG;
+    };
+    host.on_dialog("SETTINGS", [&](HWND hDlg) {
+        dialog = hDlg;
+        SendDlgItemMessage(hDlg, 2, EM_LIMITTEXT, 5, 0);
+        SetDlgItemText(hDlg, 2, "8000");                               // the program's text: no limit applies
+        ASSERT_TRUE(platform::type_text(GetDlgItem(hDlg, 2), "110250"));  // the user's: cut to 5
+    });
+    host.then([&] {
+        platform::type_text(GetDlgItem(dialog, 2), "");
+    });
+    host.then([&] { platform::click_button(GetDlgItem(dialog, 4)); });
+    Run("SETTINGS");
+    EXPECT_EQ(texts, (std::vector<std::string>{"8000", "11025", ""}));
+}
+
+TEST_F(Dialogs, RadioButtonsCheckOnlyAsTheProgramSaysUnlessAutomatic) {
+    HWND dialog = 0;
+    std::vector<bool> checks;
+    auto checked = [&](int id) { return platform::button_view(GetDlgItem(dialog, id))->checked; };
+    dialog_behaviour = [&](HWND hDlg, UINT message, WPARAM wParam, LPARAM) -> BOOL {
+        if (message == WM_COMMAND && wParam == 40) ADD_FAILURE() << "a group box took a click";
+        return message == WM_INITDIALOG;
+    };
+    host.on_dialog("CHOICE", [&](HWND hDlg) {
+        dialog = hDlg;
+        CheckRadioButton(hDlg, 10, 12, 11);
+        EXPECT_FALSE(checked(10));
+        EXPECT_TRUE(checked(11));
+        EXPECT_EQ(IsDlgButtonChecked(hDlg, 11), 1u);
+        EXPECT_FALSE(checked(20));  // outside the range: untouched
+        platform::click_button(GetDlgItem(hDlg, 12));
+        platform::click_button(GetDlgItem(hDlg, 20));
+        platform::click_button(GetDlgItem(hDlg, 40));
+    });
+    host.then([&] {
+        EXPECT_FALSE(checked(12)) << "a plain radio button checked itself";
+        EXPECT_TRUE(checked(11));
+        EXPECT_TRUE(checked(20));
+        platform::click_button(GetDlgItem(dialog, 21));
+    });
+    host.then([&] {
+        EXPECT_FALSE(checked(20));
+        EXPECT_TRUE(checked(21));
+        EXPECT_TRUE(checked(11)) << "an automatic radio button unchecked a plain one";
+        EndDialog(dialog, 3);
+    });
+    EXPECT_EQ(Run("CHOICE"), 3);
+    EXPECT_EQ(Commands(), (std::vector<WPARAM>{12, 20, 21}));
+}
+
+TEST_F(Dialogs, ListBoxesKeepTheirOrderAndNotifyOnlyWithLbsNotify) {
+    HWND dialog = 0;
+    std::vector<std::pair<WPARAM, WORD>> notes;
+    dialog_behaviour = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+        if (message == WM_COMMAND) notes.emplace_back(wParam, HIWORD(lParam));
+        return message == WM_INITDIALOG;
+    };
+    host.on_dialog("CHOICE", [&](HWND hDlg) {
+        dialog = hDlg;
+        for (int id : {30, 31})
+            for (const char* entry : {"take2.voc", "Take1.voc", "[sub]"})
+                SendDlgItemMessage(hDlg, id, LB_ADDSTRING, 0, MAKELPSTR(entry));
+        EXPECT_EQ(SendDlgItemMessage(hDlg, 30, LB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendDlgItemMessage(hDlg, 30, LB_GETCURSEL, 0, 0), LB_ERR);
+        EXPECT_EQ(SendDlgItemMessage(hDlg, 30, LB_GETTEXTLEN, 2, 0), 5);
+        platform::click_list_item(GetDlgItem(hDlg, 30), 1);
+        platform::double_click_list_item(GetDlgItem(hDlg, 30), 2);
+        platform::click_list_item(GetDlgItem(hDlg, 31), 0);
+        EXPECT_FALSE(platform::click_list_item(GetDlgItem(hDlg, 30), 3));  // no such entry
+    });
+    host.then([&] {
+        EXPECT_EQ(platform::list_box_view(GetDlgItem(dialog, 30))->items,
+                  (std::vector<std::string>{"take2.voc", "Take1.voc", "[sub]"}));
+        EXPECT_EQ(SendDlgItemMessage(dialog, 30, LB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(SendDlgItemMessage(dialog, 31, LB_GETCURSEL, 0, 0), 0);
+        SendDlgItemMessage(dialog, 30, LB_RESETCONTENT, 0, 0);
+        EXPECT_EQ(SendDlgItemMessage(dialog, 30, LB_GETCURSEL, 0, 0), LB_ERR);
+        EndDialog(dialog, 0);
+    });
+    Run("CHOICE");
+    EXPECT_EQ(notes, (std::vector<std::pair<WPARAM, WORD>>{{30, LBN_SELCHANGE}, {30, LBN_SELCHANGE}, {30, LBN_DBLCLK}}));
+}
+
+TEST_F(Dialogs, ComboBoxTellsOnlyTheUsersChoice) {
+    HWND dialog = 0;
+    std::vector<WORD> notes;
+    dialog_behaviour = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+        if (message == WM_COMMAND && wParam == 3) notes.push_back(HIWORD(lParam));
+        return message == WM_INITDIALOG;
+    };
+    host.on_dialog("SETTINGS", [&](HWND hDlg) {
+        dialog = hDlg;
+        for (const char* name : {"8 bits unpacked", "4 bits packed", "2.5 bits packed"})
+            SendDlgItemMessage(hDlg, 3, CB_ADDSTRING, 0, MAKELPSTR(name));
+        EXPECT_EQ(SendDlgItemMessage(hDlg, 3, CB_SETCURSEL, 1, 0), 1);
+        EXPECT_EQ(SendDlgItemMessage(hDlg, 3, CB_SETCURSEL, 11, 0), CB_ERR);  // no such entry: none
+        EXPECT_EQ(SendDlgItemMessage(hDlg, 3, CB_GETCURSEL, 0, 0), CB_ERR);
+        SendDlgItemMessage(hDlg, 3, CB_SETCURSEL, 0, 0);
+        platform::choose_combo_item(GetDlgItem(hDlg, 3), 2);
+    });
+    host.then([&] {
+        EXPECT_EQ(SendDlgItemMessage(dialog, 3, CB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(SendDlgItemMessage(dialog, 3, CB_GETCOUNT, 0, 0), 3);
+        EndDialog(dialog, 0);
+    });
+    Run("SETTINGS");
+    EXPECT_EQ(notes, (std::vector<WORD>{CBN_SELCHANGE}));
+}
+
+TEST(StringParams, TokensGoStaleAfterAFullRing) {
+    const char* text = "8 bits unpacked";
+    LPARAM token = MAKELPSTR(text);
+    EXPECT_EQ(platform::string_param(token), text);
+    for (int i = 0; i < 256; ++i) MAKELPSTR("other");
+    EXPECT_EQ(platform::string_param(token), nullptr);
+    EXPECT_EQ(platform::string_param(0), nullptr);
+    EXPECT_EQ(platform::string_param(MAKELONG(0x1234, 0)), nullptr);  // a plain number is no string
+}
+
+TEST(TextHelpers, AnsiPrevStepsBackOneWholeCharacter) {
+    const char text[] = "ab\xC3\xA4/";  // "abä/"
+    EXPECT_EQ(AnsiPrev(text, text + 5), text + 4);
+    EXPECT_EQ(AnsiPrev(text, text + 4), text + 2);  // both bytes of "ä"
+    EXPECT_EQ(AnsiPrev(text, text), text);
+    char name[] = "Über.voc";
+    OemToAnsi(name, name);
+    EXPECT_STREQ(name, "Über.voc");
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The file name dialog of Open and Save As, on the headless host over a
+// temporary directory tree.
+
+#include <gtest/gtest.h>
+
+#include "app/shared.h"
+#include "dialogs/file_open_dialog.h"
+#include "platform/controls/button.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/list_box.h"
+#include "platform/dialog_input.h"
+#include "platform/headless.h"
+#include "platform/input.h"
+#include "platform/module.h"
+#include "platform/window_view.h"
+#include "resources/resources.h"
+#include "test_support.h"
+
+namespace {
+
+using corvane_test::TempDir;
+using corvane_test::write_file;
+using Entries = std::vector<std::string>;
+
+std::string Text(HWND dialog, int id) {
+    char text[PATHCHARS];
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+Entries ListEntries(HWND dialog) { return platform::list_box_view(GetDlgItem(dialog, 18))->items; }
+
+int IndexOf(HWND dialog, const std::string& entry) {
+    Entries entries = ListEntries(dialog);
+    auto it = std::find(entries.begin(), entries.end(), entry);
+    return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
+}
+
+bool Checked(HWND dialog, int id) { return platform::button_view(GetDlgItem(dialog, id))->checked; }
+
+class FileOpenDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::reset_windows();
+        ResetSharedState();
+        for (const char* name : {"take1.voc", "TAKE2.VOC", "hello.snd"}) write_file(dir.path() / name, {1});
+        std::filesystem::create_directory(dir.path() / "sub");
+        write_file(dir.path() / "sub/inner.VOC", {1});
+        root = std::filesystem::canonical(dir.path()).string();
+        instance = platform::load_module(ProgramResources());
+        std::snprintf(szFileSpec, sizeof szFileSpec, "%s/*.voc", root.c_str());
+        std::snprintf(szFileName, sizeof szFileName, "before.voc");
+    }
+    void TearDown() override { platform::reset_windows(); }
+
+    // Runs the dialog as Open (bOpen 1) or Save As (0) do.
+    int Run(int open) {
+        bOpen = open;
+        return DoFileOpenDlg(instance, 0, szFileSpec, ".voc", 0x4010, szFilePath, szFileName);
+    }
+    // Types into the name box and presses Enter.
+    static void TypeAndEnter(HWND dialog, const std::string& text) {
+        ASSERT_TRUE(platform::type_text(GetDlgItem(dialog, 16), text));
+        ASSERT_TRUE(platform::press_key(GetDlgItem(dialog, 16), platform::DialogKey::Enter));
+    }
+    void ThenCancel() {
+        host.then([this] { ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, 2))); });
+    }
+
+    TempDir dir;
+    std::string root;
+    platform::HeadlessHost host;
+    HINSTANCE instance = 0;
+    HWND dialog = 0;
+};
+
+TEST_F(FileOpenDialog, OpeningListsVocFilesAndDirectoriesAndShowsTheDirectory) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        EXPECT_EQ(platform::window_view(d)->text, "Open/Save Voice File");
+        EXPECT_EQ(ListEntries(d), (Entries{"take1.voc", "TAKE2.VOC", "[..]", "[sub]"}));
+        EXPECT_EQ(Text(d, 17), root);
+        EXPECT_EQ(Text(d, 16), "*.VOC");
+        EXPECT_EQ(Text(d, -1), "Open File Name:");
+        EXPECT_TRUE(Checked(d, 20));
+        EXPECT_FALSE(Checked(d, 21));
+        EXPECT_EQ(platform::edit_view(GetDlgItem(d, 16))->limit, 80);
+    });
+    ThenCancel();
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_STREQ(szFileName, "before.voc");
+    EXPECT_EQ(host.beeps(), 0);
+}
+
+TEST_F(FileOpenDialog, SavingSaysSo) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        EXPECT_EQ(Text(d, -1), "Save File Name:");
+    });
+    ThenCancel();
+    EXPECT_EQ(Run(0), 0);
+}
+
+TEST_F(FileOpenDialog, ANameIsFoundAsTypedOrWithTheDefaultExtension) {
+    struct {
+        const char* typed;
+        int open;
+        const char* name;
+        int exists;
+    } cases[] = {
+        {"take1", 1, "take1.voc", 1},      {"TAKE2", 1, "TAKE2.VOC", 1},  {"hello.snd", 1, "hello.snd", 1},
+        {"Take1.Voc", 0, "take1.voc", 1},  {"new", 0, "new", 0},          {"new.voc", 0, "new.voc", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host.on_dialog("OPENFILE", [&](HWND d) { TypeAndEnter(d, c.typed); });
+        EXPECT_EQ(Run(c.open), 1);
+        EXPECT_STREQ(szFileName, c.name);
+        EXPECT_EQ(std::string(szFilePath), root + "/");
+        EXPECT_EQ(bExists, c.exists);
+        EXPECT_EQ(bVocFile, 1);
+        EXPECT_EQ(std::filesystem::current_path(), dir.path());
+    }
+    EXPECT_EQ(host.beeps(), 0);
+}
+
+TEST_F(FileOpenDialog, OpeningAMissingNameBeepsAndStaysOpen) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        TypeAndEnter(d, "missing");
+    });
+    host.then([this] {
+        EXPECT_EQ(host.beeps(), 1);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_EQ(Text(dialog, 16), "missing");
+        platform::click_button(GetDlgItem(dialog, 2));
+    });
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_STREQ(szFileName, "before.voc");
+}
+
+TEST_F(FileOpenDialog, TypedSpecRelistsAndLeavesTheRadioButtons) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        TypeAndEnter(d, "*.snd");
+    });
+    host.then([this] {
+        EXPECT_EQ(ListEntries(dialog), (Entries{"hello.snd", "[..]", "[sub]"}));
+        EXPECT_EQ(Text(dialog, 16), "*.SND");
+        EXPECT_TRUE(Checked(dialog, 20));
+        // A file picked now is read as the button says, not as the spec.
+        platform::double_click_list_item(GetDlgItem(dialog, 18), IndexOf(dialog, "hello.snd"));
+    });
+    EXPECT_EQ(Run(1), 1);
+    EXPECT_STREQ(szFileName, "hello.snd");
+    EXPECT_EQ(bVocFile, 1);
+    EXPECT_STREQ(szFileSpec, "*.SND");
+}
+
+TEST_F(FileOpenDialog, TypedDirectoryIsListedAndAMissingOneBeeps) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        TypeAndEnter(d, "sub/");
+    });
+    host.then([this] {
+        EXPECT_EQ(ListEntries(dialog), (Entries{"inner.VOC", "[..]"}));
+        EXPECT_EQ(Text(dialog, 17), root + "/sub");
+        EXPECT_EQ(Text(dialog, 16), "*.VOC");
+        TypeAndEnter(dialog, "nowhere/*.voc");
+    });
+    host.then([this] {
+        EXPECT_EQ(host.beeps(), 1);
+        EXPECT_EQ(Text(dialog, 17), root + "/sub");  // nothing changed
+        // A directory named without the separator is listed too.
+        TypeAndEnter(dialog, "..");
+    });
+    host.then([this] {
+        EXPECT_EQ(Text(dialog, 17), root);
+        EXPECT_EQ(Text(dialog, 16), "*.*");
+        platform::click_button(GetDlgItem(dialog, 2));
+    });
+    EXPECT_EQ(Run(1), 0);
+    // Cancel made the directory current again that was current before.
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());
+}
+
+TEST_F(FileOpenDialog, ClickingAndDoubleClickingEntries) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        platform::click_list_item(GetDlgItem(d, 18), IndexOf(d, "[sub]"));
+    });
+    host.then([this] {
+        EXPECT_EQ(Text(dialog, 16), "sub/*.VOC");
+        platform::click_list_item(GetDlgItem(dialog, 18), IndexOf(dialog, "TAKE2.VOC"));
+    });
+    host.then([this] {
+        EXPECT_EQ(Text(dialog, 16), "TAKE2.VOC");
+        platform::double_click_list_item(GetDlgItem(dialog, 18), IndexOf(dialog, "[sub]"));
+    });
+    host.then([this] {
+        EXPECT_EQ(Text(dialog, 17), root + "/sub");
+        EXPECT_EQ(Text(dialog, 16), "*.VOC");
+        platform::double_click_list_item(GetDlgItem(dialog, 18), IndexOf(dialog, "inner.VOC"));
+    });
+    EXPECT_EQ(Run(1), 1);
+    EXPECT_STREQ(szFileName, "inner.VOC");
+    EXPECT_EQ(std::string(szFilePath), root + "/sub/");
+    EXPECT_EQ(bExists, 1);
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());
+}
+
+TEST_F(FileOpenDialog, SndButtonChangesTheSpecAndTheFileType) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        platform::click_button(GetDlgItem(d, 21));
+    });
+    host.then([this] {
+        EXPECT_TRUE(Checked(dialog, 21));
+        EXPECT_FALSE(Checked(dialog, 20));
+        EXPECT_EQ(Text(dialog, 16), "*.SND");
+        EXPECT_EQ(ListEntries(dialog), (Entries{"hello.snd", "[..]", "[sub]"}));
+        TypeAndEnter(dialog, "hello.snd");
+    });
+    EXPECT_EQ(Run(1), 1);
+    EXPECT_EQ(bVocFile, 0);
+    EXPECT_STREQ(szFileName, "hello.snd");
+}
+
+TEST_F(FileOpenDialog, AnEmptyNameBoxDisablesOk) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1)));
+        platform::type_text(GetDlgItem(d, 16), "");
+    });
+    host.then([this] {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1)));
+        EXPECT_FALSE(platform::click_button(GetDlgItem(dialog, 1)));
+        platform::type_text(GetDlgItem(dialog, 16), "t");
+    });
+    host.then([this] {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1)));
+        platform::press_key(dialog, platform::DialogKey::Escape);
+    });
+    EXPECT_EQ(Run(1), 0);
+}
+
+TEST_F(FileOpenDialog, NameTypedWithADirectoryConcernsTheFileFoundThere) {
+    struct {
+        const char* typed;
+        int open;
+        std::string path;
+        const char* name;
+        int exists;
+    } cases[] = {
+        {"sub/inner", 1, "/sub/", "inner.VOC", 1},
+        {"sub/fresh", 0, "/sub/", "fresh", 0},
+        {"sub/take1", 0, "/sub/", "take1", 0},  // take1.voc lies elsewhere, not in sub
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host.on_dialog("OPENFILE", [&](HWND d) { TypeAndEnter(d, c.typed); });
+        EXPECT_EQ(Run(c.open), 1);
+        EXPECT_EQ(std::string(szFilePath), root + c.path);
+        EXPECT_STREQ(szFileName, c.name);
+        EXPECT_EQ(bExists, c.exists);
+    }
+    // An absolute directory replaces the listed one.
+    std::string typed = root + "/sub/inner";
+    host.on_dialog("OPENFILE", [&](HWND d) { TypeAndEnter(d, typed); });
+    EXPECT_EQ(Run(1), 1);
+    EXPECT_EQ(std::string(szFilePath), root + "/sub/");
+    EXPECT_STREQ(szFileName, "inner.VOC");
+}
+
+TEST_F(FileOpenDialog, TheNameBoxTakesEightyCharactersAndLongSpecsStayBounded) {
+    const std::string long_name(120, 'x');
+    host.on_dialog("OPENFILE", [&](HWND d) {
+        dialog = d;
+        platform::type_text(GetDlgItem(d, 16), long_name);
+    });
+    host.then([this] {
+        EXPECT_EQ(Text(dialog, 16).size(), 80u);
+        // 79 characters and the separator, all 80 of them read: a missing
+        // directory, with the spec appended past 80 characters.
+        TypeAndEnter(dialog, std::string(79, 'x') + "/");
+    });
+    host.then([this] {
+        EXPECT_EQ(host.beeps(), 1);
+        platform::press_key(dialog, platform::DialogKey::Escape);
+    });
+    EXPECT_EQ(Run(0), 0);
+    // A default extension longer than its buffer is cut, not written past it.
+    host.on_dialog("OPENFILE", [&](HWND d) { TypeAndEnter(d, "brandnew"); });
+    bOpen = 0;
+    EXPECT_EQ(DoFileOpenDlg(instance, 0, szFileSpec, ".vocals", 0x4010, szFilePath, szFileName), 1);
+    EXPECT_STREQ(szFileName, "brandnew");
+}
+
+TEST_F(FileOpenDialog, AtTheRootThePathGetsNoSecondSeparator) {
+    std::snprintf(szFileSpec, sizeof szFileSpec, "/*.voc");
+    host.on_dialog("OPENFILE", [&](HWND d) {
+        EXPECT_EQ(Text(d, 17), "/");
+        EXPECT_EQ(IndexOf(d, "[..]"), -1);
+        TypeAndEnter(d, "corvane-nothing-here");
+    });
+    EXPECT_EQ(Run(0), 1);
+    EXPECT_STREQ(szFilePath, "/");
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());
+}
+
+TEST_F(FileOpenDialog, WithoutItsTemplateTheDialogCannotBeCreated) {
+    static const RESOURCEENTRY none[] = {{RT_MENU, "NOTHING", nullptr, 0}};
+    HINSTANCE empty = platform::load_module(none);
+    std::snprintf(szFilePath, sizeof szFilePath, "/kept/");
+    EXPECT_EQ(DoFileOpenDlg(empty, 0, szFileSpec, ".voc", 0x4010, szFilePath, szFileName), -1);
+    EXPECT_STREQ(szFilePath, "/kept/");
+    EXPECT_STREQ(szFileName, "before.voc");
+}
+
+}  // namespace
