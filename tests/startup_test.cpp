@@ -44,24 +44,6 @@ std::vector<unsigned char> DriverFile() {
     return file;
 }
 
-// An environment variable set for one test and put back after it.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class Startup : public ::testing::Test {
   protected:
@@ -101,9 +83,9 @@ class Startup : public ::testing::Test {
 
     corvane_test::TempDir dir;  // the current directory, searched first for the driver
     // No other place may hold a driver file.
-    ScopedEnv data_home{"XDG_DATA_HOME", dir.path() / "data"};
-    ScopedEnv data_dirs{"XDG_DATA_DIRS", dir.path() / "data"};
-    ScopedEnv path{"PATH", dir.path() / "bin"};
+    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", dir.path() / "data"};
+    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", dir.path() / "data"};
+    corvane_test::ScopedEnv path{"PATH", dir.path() / "bin"};
     platform::HeadlessHost host;
     platform::TestClock clock;
     HINSTANCE instance = 0;

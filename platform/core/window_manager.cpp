@@ -32,17 +32,7 @@ class NoHost : public Host {
     void wait_for_input(std::optional<std::uint32_t>) override {}
     int message_box(const MessageBoxRequest& request) override {
         std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-        switch (request.flags & MB_TYPEMASK) {
-            case MB_ABORTRETRYIGNORE:
-                return IDABORT;
-            case MB_YESNOCANCEL:
-            case MB_YESNO:
-                return IDYES;
-            case MB_RETRYCANCEL:
-                return IDRETRY;
-            default:
-                return IDOK;
-        }
+        return first_button(request.flags);
     }
 };
 
@@ -63,6 +53,20 @@ void default_place(int& x, int& y, int& width, int& height) {
 }
 
 }  // namespace
+
+int first_button(UINT flags) {
+    switch (flags & MB_TYPEMASK) {
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
+        case MB_YESNOCANCEL:
+        case MB_YESNO:
+            return IDYES;
+        case MB_RETRYCANCEL:
+            return IDRETRY;
+        default:
+            return IDOK;
+    }
+}
 
 WindowManager& window_manager() {
     static WindowManager manager;

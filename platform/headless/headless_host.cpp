@@ -26,19 +26,6 @@ bool is_button_of(UINT flags, int answer) {
     }
 }
 
-int first_button(UINT flags) {
-    switch (flags & MB_TYPEMASK) {
-        case MB_ABORTRETRYIGNORE:
-            return IDABORT;
-        case MB_YESNOCANCEL:
-        case MB_YESNO:
-            return IDYES;
-        case MB_RETRYCANCEL:
-            return IDRETRY;
-        default:
-            return IDOK;
-    }
-}
 
 }  // namespace
 

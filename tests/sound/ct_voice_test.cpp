@@ -23,25 +23,6 @@ namespace {
 
 using platform::RealModeRegisters;
 
-// Sets an environment variable for the test's life.
-class EnvVar {
-  public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 std::vector<WPARAM> commands;  // WM_COMMANDs the main window received
 std::size_t boxes_at_command;  // message boxes shown when the last one came
 int hardware_cancel;           // what the Hardware command leaves in bCancel
@@ -124,10 +105,10 @@ class DriverInit : public ::testing::Test {
 
     corvane_test::TempDir dir;
     // Nothing but the temporary directory is searched for the driver.
-    EnvVar home{"HOME", dir.path().string()};
-    EnvVar data_home{"XDG_DATA_HOME", (dir.path() / "data").string()};
-    EnvVar data_dirs{"XDG_DATA_DIRS", (dir.path() / "system").string()};
-    EnvVar path{"PATH", (dir.path() / "bin").string()};
+    corvane_test::ScopedEnv home{"HOME", dir.path().string()};
+    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", (dir.path() / "data").string()};
+    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", (dir.path() / "system").string()};
+    corvane_test::ScopedEnv path{"PATH", (dir.path() / "bin").string()};
     platform::HeadlessHost host;
     std::vector<RealModeRegisters> calls;
 };

@@ -90,6 +90,10 @@ class Host {
     virtual void dialog_started(HWND dialog, const std::string& template_name) {}
 };
 
+// The first button of a message box of these flags (IDOK for MB_OK), the
+// answer a host gives when nobody chooses.
+int first_button(UINT flags);
+
 // The host in use.  Tests install the headless host; the program's main the
 // Qt host.  Without one, message boxes answer their first button.
 void set_host(Host* host);
