@@ -1,19 +1,48 @@
 // Child mirrors: the common part, the table of control classes, and the
 // mirror of children the program paints itself.
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <map>
 
+#include "../core/window_manager.h"  // kTakeFocusMessage
 #include "client_area.h"
 #include "platform/window_view.h"
+#include "win16/dialog.h"
 #include "window_mirror.h"
 
 namespace platform {
+namespace {
+
+// A click that puts Qt's focus into a control makes it the core's focus
+// too (posted, like all input).  Focus the core gave comes back here with
+// another reason and is not reported again.
+class FocusReport : public QObject {
+  public:
+    FocusReport(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
+            GetFocus() != hwnd_ && accepts_input(hwnd_))
+            PostMessage(hwnd_, kTakeFocusMessage, 0, 0);
+        return false;
+    }
+
+  private:
+    HWND hwnd_;
+};
+
+}  // namespace
 
 QString label_text(const std::string& text) {
     return QString::fromUtf8(text.c_str());
 }
 
-ChildMirror::ChildMirror(HWND hwnd, QWidget* widget) : hwnd_(hwnd), widget_(widget) {}
+ChildMirror::ChildMirror(HWND hwnd, QWidget* widget) : hwnd_(hwnd), widget_(widget) {
+    widget->installEventFilter(new FocusReport(hwnd, widget));
+}
 
 ChildMirror::~ChildMirror() {
     delete widget_.data();
@@ -27,6 +56,14 @@ void ChildMirror::sync(WindowChange what) {
                              view->rect.bottom - view->rect.top);
     if (what & WindowChange::Visibility) widget_->setVisible(view->visible);
     if (what & WindowChange::Enabled) widget_->setEnabled(view->enabled);
+    // The core's focus is Qt's focus; in a window that is not active yet Qt
+    // keeps it for when the window becomes active.
+    if (what & WindowChange::Focus) {
+        if (GetFocus() == hwnd_)
+            widget_->setFocus(Qt::OtherFocusReason);
+        else if (!GetFocus())
+            widget_->clearFocus();
+    }
     sync_control(what, *view);
 }
 
@@ -55,6 +92,9 @@ std::unique_ptr<ChildMirror> make_child_mirror(const std::string& class_name, HW
                                                QWidget* parent, const MirrorServices& services) {
     static const std::map<std::string, MirrorFactory> factories = {
         {"BUTTON", make_button_mirror},
+        {"COMBOBOX", make_combo_box_mirror},
+        {"EDIT", make_edit_mirror},
+        {"LISTBOX", make_list_box_mirror},
         {"SCROLLBAR", make_scroll_bar_mirror},
         {"STATIC", make_static_mirror},
     };

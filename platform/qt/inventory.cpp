@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -66,6 +67,18 @@ std::string Inventory::describe() const {
                 << quoted(QString::fromUtf8(view->text.c_str())) << " " << view->id << " "
                 << geometry(widget) << " " << (widget->isVisible() ? "visible" : "hidden") << " "
                 << (widget->isEnabled() ? "enabled" : "disabled") << "\n";
+            // What a child shows beyond its text: list entries, a check,
+            // Qt's focus.
+            if (auto* list = qobject_cast<const QListWidget*>(widget)) {
+                for (int row = 0; row < list->count(); ++row)
+                    out << "listitem " << view->id << " " << quoted(list->item(row)->text())
+                        << (list->item(row)->isSelected() ? " selected" : "") << "\n";
+            }
+            if (auto* button = qobject_cast<const QAbstractButton*>(widget);
+                button && button->isCheckable() && button->isChecked())
+                out << "checked " << view->id << "\n";
+            if (widget == QApplication::focusWidget())
+                out << "focus " << view->class_name << " " << view->id << "\n";
         }
     }
     // Message boxes are windows of their own.

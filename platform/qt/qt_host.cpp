@@ -6,12 +6,14 @@
 #include "platform/qt_host.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <map>
 #include <string>
 
+#include "dialog_mirror.h"
 #include "inventory.h"
 #include "message_box.h"
 #include "platform/input.h"
@@ -109,6 +111,9 @@ void QtHost::window_created(HWND hwnd) {
         auto child =
             make_child_mirror(view->class_name, hwnd, parent->container(), impl_->services);
         made = std::move(child);
+    } else if (is_dialog_class(view->class_name)) {
+        auto* owner = dynamic_cast<TopLevelMirror*>(impl_->mirror(top_level_of(view->parent)));
+        made = std::make_unique<DialogMirror>(hwnd, owner, impl_->services);
     } else {
         WindowMirror* owner = impl_->mirror(view->parent);
         made = std::make_unique<TopLevelMirror>(hwnd, owner ? owner->widget() : nullptr,
@@ -156,6 +161,22 @@ std::optional<int> QtHost::system_metric(int index) {
         default:
             return std::nullopt;
     }
+}
+
+std::optional<FontMetrics> QtHost::dialog_font_metrics() {
+    // The font the controls show their text in.  The average width is the
+    // letters' average, rounded, as dialog base units take it.
+    const QFontMetrics metrics(QApplication::font());
+    const QString letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    FontMetrics m;
+    m.height = metrics.height();
+    m.ascent = metrics.ascent();
+    m.descent = metrics.descent();
+    m.external_leading = std::max(metrics.leading(), 0);
+    m.average_char_width = (metrics.horizontalAdvance(letters) + 26) / 52;
+    m.max_char_width = metrics.maxWidth();
+    m.weight = QApplication::font().bold() ? 700 : 400;
+    return m;
 }
 
 }  // namespace platform

@@ -8,20 +8,6 @@
 namespace platform {
 namespace {
 
-// Windows shows "&&" as "&" and takes a lone '&' as a mnemonic mark,
-// which a static text never acts on.
-QString static_text(const std::string& text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') shown += '&', ++i;
-            continue;
-        }
-        shown += text[i];
-    }
-    return QString::fromUtf8(shown.c_str());
-}
-
 class StaticMirror : public ChildMirror {
   public:
     StaticMirror(HWND hwnd, QLabel* label) : ChildMirror(hwnd, label), label_(label) {}
@@ -42,6 +28,18 @@ class StaticMirror : public ChildMirror {
 };
 
 }  // namespace
+
+QString static_text(const std::string& text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') shown += '&', ++i;
+            continue;
+        }
+        shown += text[i];
+    }
+    return QString::fromUtf8(shown.c_str());
+}
 
 std::unique_ptr<ChildMirror> make_static_mirror(HWND hwnd, QWidget* parent, const MirrorServices&) {
     auto* label = new QLabel(parent);

@@ -17,7 +17,7 @@ namespace {
 // destroys it.
 class Frame : public QWidget {
   public:
-    Frame(HWND hwnd, QWidget* owner) : QWidget(owner, Qt::Window), hwnd_(hwnd) {}
+    Frame(HWND hwnd, QWidget* owner, Qt::WindowFlags flags) : QWidget(owner, flags), hwnd_(hwnd) {}
 
   protected:
     void closeEvent(QCloseEvent* event) override {
@@ -61,9 +61,10 @@ void fill(Menu* menu, HWND hwnd, HMENU source) {
 
 }  // namespace
 
-TopLevelMirror::TopLevelMirror(HWND hwnd, QWidget* owner, const MirrorServices& services)
+TopLevelMirror::TopLevelMirror(HWND hwnd, QWidget* owner, const MirrorServices& services,
+                               Qt::WindowFlags flags)
     : hwnd_(hwnd), services_(services) {
-    frame_ = new Frame(hwnd, owner);
+    frame_ = new Frame(hwnd, owner, flags);
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

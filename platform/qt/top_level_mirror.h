@@ -15,7 +15,9 @@ namespace platform {
 
 class TopLevelMirror : public WindowMirror {
   public:
-    TopLevelMirror(HWND hwnd, QWidget* owner, const MirrorServices& services);
+    // `flags` are the frame's window flags (a dialog asks for Qt::Dialog).
+    TopLevelMirror(HWND hwnd, QWidget* owner, const MirrorServices& services,
+                   Qt::WindowFlags flags = Qt::Window);
     ~TopLevelMirror() override;
 
     QWidget* widget() override { return frame_; }
@@ -24,10 +26,13 @@ class TopLevelMirror : public WindowMirror {
     void sync(WindowChange what) override;
 
     // Shows or hides the frame; returns the client size it has now.
-    Size show(int show_command, Size client);
+    virtual Size show(int show_command, Size client);
 
     QMenuBar* menu_bar() const { return menu_bar_; }
     ClientArea* client_area() const { return client_; }
+
+  protected:
+    HWND hwnd() const { return hwnd_; }
 
   private:
     void build_menu_bar();

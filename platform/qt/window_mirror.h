@@ -61,6 +61,12 @@ using MirrorFactory = std::unique_ptr<ChildMirror> (*)(HWND, QWidget* parent,
 // The mirror factories of the control classes, by upper-cased class name.
 std::unique_ptr<ChildMirror> make_button_mirror(HWND hwnd, QWidget* parent,
                                                 const MirrorServices& services);
+std::unique_ptr<ChildMirror> make_combo_box_mirror(HWND hwnd, QWidget* parent,
+                                                   const MirrorServices& services);
+std::unique_ptr<ChildMirror> make_edit_mirror(HWND hwnd, QWidget* parent,
+                                              const MirrorServices& services);
+std::unique_ptr<ChildMirror> make_list_box_mirror(HWND hwnd, QWidget* parent,
+                                                  const MirrorServices& services);
 std::unique_ptr<ChildMirror> make_scroll_bar_mirror(HWND hwnd, QWidget* parent,
                                                     const MirrorServices& services);
 std::unique_ptr<ChildMirror> make_static_mirror(HWND hwnd, QWidget* parent,
@@ -77,5 +83,9 @@ std::unique_ptr<ChildMirror> make_child_mirror(const std::string& class_name, HW
 // A Windows label ("&Open") as Qt shows it: Qt marks mnemonics with '&'
 // too, so only the text is converted.
 QString label_text(const std::string& text);
+// A label drawn as plain text, as statics and group boxes show it: Windows
+// shows "&&" as "&" and takes a lone '&' as a mnemonic mark, which such a
+// label never acts on.
+QString static_text(const std::string& text);
 
 }  // namespace platform

@@ -34,6 +34,8 @@ class QtHost : public Host {
     Size show_top_level(HWND hwnd, int show_command, Size client) override;
     Surface* surface(HWND hwnd) override;
     std::optional<int> system_metric(int index) override;
+    // Dialogs are laid out in the base units of the font their controls use.
+    std::optional<FontMetrics> dialog_font_metrics() override;
 
     struct Impl;
 
