@@ -1,0 +1,83 @@
+// The program's file name dialog on the Qt host, for the real-window test:
+// makes a directory tree with take1.voc, TAKE2.VOC, hello.snd and sub/ in a
+// new temporary directory, makes it current, runs the dialog for opening
+// over a window like the main window, and prints what the dialog handed
+// back, one "key value" line each:
+//   directory <the tree>   (before the dialog opens)
+//   result <DoFileOpenDlg's result>
+//   path <szFilePath>
+//   name <szFileName>
+//   exists <bExists>
+//   voc <bVocFile>
+//   cwd <the current directory afterwards>
+// The tree is removed at the end.  Exit code 0 unless the tree could not be
+// made.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/shared.h"
+#include "dialogs/file_open_dialog.h"
+#include "platform/module.h"
+#include "platform/qt_host.h"
+#include "resources/resources.h"
+
+namespace {
+
+LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+int main() {
+    platform::QtHost host("corvane");
+    hInst = platform::load_module(ProgramResources());
+
+    char pattern[] = "/tmp/corvane-file-dialog-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path tree = pattern;
+    for (const char* name : {"take1.voc", "TAKE2.VOC", "hello.snd"})
+        std::ofstream(tree / name) << "x";
+    std::filesystem::create_directory(tree / "sub");
+    std::filesystem::current_path(tree);
+
+    WNDCLASS wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.hInstance = hInst;
+    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = "Vanto";
+    RegisterClass(&wc);
+    hWnd =
+        CreateWindow("Vanto", "Corvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, 0, 0, hInst, nullptr);
+    ShowWindow(hWnd, SW_SHOWNORMAL);
+    UpdateWindow(hWnd);
+
+    std::printf("directory %s\n", tree.c_str());
+    std::fflush(stdout);
+    // As opening builds it: the current directory, the separator, "*.voc".
+    if (!getcwd(szFileSpec, PATHCHARS - 6)) szFileSpec[0] = 0;
+    std::strcat(szFileSpec, "/*.voc");
+    bOpen = 1;
+    const int result =
+        DoFileOpenDlg(hInst, hWnd, szFileSpec, ".voc", 0x4010, szFilePath, szFileName);
+
+    char cwd[PATHCHARS] = "";
+    if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+    std::printf("result %d\npath %s\nname %s\nexists %d\nvoc %d\ncwd %s\n", result, szFilePath,
+                szFileName, bExists, bVocFile, cwd);
+    std::fflush(stdout);
+    DestroyWindow(hWnd);
+    std::error_code ec;
+    std::filesystem::current_path("/", ec);
+    std::filesystem::remove_all(tree, ec);
+    return 0;
+}

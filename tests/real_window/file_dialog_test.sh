@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The program's file name dialog on a real X server (Xvfb, no window
+# manager): the probe opens it over a directory holding take1.voc,
+# TAKE2.VOC, hello.snd and sub/; the dialog shows the ".voc" files and the
+# subdirectories with "Open File Name:", the directory and ".VOC" checked;
+# "take1" typed into it and Enter choose take1.voc in that directory.
+#
+# The Qt host's inventory (CORVANE_QT_INVENTORY) says what is where; the
+# screenshots, kept in OUT_DIR, show that it is really on the screen.
+#
+# Usage: file_dialog_test.sh PROBE OUT_DIR
+set -euo pipefail
+probe=$(realpath "${1:?usage: file_dialog_test.sh PROBE OUT_DIR}")
+out_dir=${2:?}
+mkdir -p "$out_dir"
+out_dir=$(realpath "$out_dir")
+
+for tool in Xvfb xdotool xdpyinfo import convert; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+mkdir -m 700 "$work/runtime"
+xvfb_pid= probe_pid=
+cleanup() {
+    for pid in $probe_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for file in "$work"/inventory "$work"/*.log; do
+        [[ -f $file ]] && { echo "--- ${file##*/}:"; cat "$file"; }
+    done
+    exit 1
+}
+
+# Xvfb picks a display number nobody uses and tells it on a descriptor, so
+# tests running side by side never race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+done
+display=:$(head -1 "$work/display")
+[[ $display =~ ^:[0-9]+$ ]] || fail "Xvfb told no display number"
+for _ in $(seq 100); do
+    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not come up on $display"
+
+export DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime
+inventory=$work/inventory
+
+# Waits until the inventory file has a line matching the pattern.
+wait_for() {
+    local pattern=$1
+    for _ in $(seq 150); do
+        [[ -f $inventory ]] && grep -qE -- "$pattern" "$inventory" && return 0
+        sleep 0.1
+    done
+    fail "nothing like '$pattern' in the inventory"
+}
+# The mean brightness (0 black to 1 white) and the darkest pixel of a part
+# of a screenshot.
+mean() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+darkest() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:minima]' info:; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+# x y width height of a child: its class, its text, its identifier.
+child_place() {
+    grep -E -- "^child $1 \"$2\" $3 " "$inventory" | head -1 |
+        sed -E 's/.*" [0-9]+ ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'
+}
+
+CORVANE_QT_INVENTORY=$inventory "$probe" >"$work/probe.log" 2>"$work/probe-errors.log" &
+probe_pid=$!
+
+wait_for '^window [0-9]+ "Open/Save Voice File" .* visible$'
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open/Save Voice File$' | head -1) ||
+    fail "no X window titled Open/Save Voice File appeared"
+tree=$(sed -n 's/^directory //p' "$work/probe.log")
+[[ -n $tree ]] || fail "the probe did not say where its directory is"
+wait_for '^focus EDIT 16$'
+
+# What the dialog holds: the .voc files in any letter case, then the
+# subdirectories (the parent's too); not the .snd file.
+entries=$(sed -nE 's/^listitem 18 "([^"]*)".*/\1/p' "$inventory" | paste -sd'|')
+[[ $entries == "take1.voc|TAKE2.VOC|[..]|[sub]" || $entries == "TAKE2.VOC|take1.voc|[..]|[sub]" ]] ||
+    fail "the list holds $entries"
+grep -qE "^child STATIC \"Open File Name:\" 65535 .* visible" "$inventory" || fail "no label Open File Name:"
+grep -qE "^child STATIC \"$tree\" 17 " "$inventory" || fail "the dialog does not show the directory $tree"
+grep -qE '^child EDIT "\*\.VOC" 16 .* visible enabled$' "$inventory" || fail "the edit box does not hold *.VOC"
+grep -qx 'checked 20' "$inventory" || fail ".VOC is not checked"
+grep -qx 'checked 21' "$inventory" && fail ".SND is checked"
+
+# The dialog on the screen: its client area lies over the owner's, and
+# the label, the spec and the list entries are drawn in it.
+read -r dx dy dw dh < <(grep -E '^window [0-9]+ "Open/Save Voice File"' "$inventory" |
+    sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+) visible$/\1 \2 \3 \4/')
+((dw > 200 && dh > 150)) || fail "the dialog is $dw x $dh"
+shot=$out_dir/file_dialog.png
+read -r lx ly lw lh < <(child_place STATIC "Open File Name:" 65535)
+for _ in $(seq 50); do
+    import -window root "$shot"
+    below "$(darkest "$shot" "$lx" "$ly" "$lw" "$lh")" 0.4 && break
+    sleep 0.1
+done
+below "$(darkest "$shot" "$lx" "$ly" "$lw" "$lh")" 0.4 || fail "no text where the label is"
+convert "$shot" -crop "${dw}x${dh}+${dx}+${dy}" +repage "$out_dir/file_dialog_open.png"
+below "$(mean "$shot" "$dx" "$dy" "$dw" "$dh")" 0.98 || fail "the dialog's place is blank"
+read -r x y w h < <(child_place EDIT '\*\.VOC' 16)
+below "$(darkest "$shot" $((x + 2)) $((y + 2)) $((w / 3)) $((h - 4)))" 0.4 || fail "no *.VOC in the edit box"
+read -r x y w h < <(child_place LISTBOX "" 18)
+below "$(darkest "$shot" $((x + 2)) $((y + 2)) $((w - 4)) $((h / 3)))" 0.4 || fail "no entries drawn in the list"
+read -r x y w h < <(child_place BUTTON OK 1)
+below "$(darkest "$shot" $((x + w / 4)) $((y + h / 4)) $((w / 2)) $((h / 2)))" 0.4 || fail "no OK on its button"
+
+# The user types a name over the selected spec and presses Enter.
+xdotool mousemove --window "$window" 5 5
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool type --delay 30 take1
+wait_for '^child EDIT "take1" 16 '
+import -window root "$out_dir/file_dialog_typed.png"
+xdotool key Return
+
+timeout 10 tail --pid="$probe_pid" -f /dev/null || fail "the dialog did not end on Enter"
+status=0
+wait "$probe_pid" || status=$?
+probe_pid=
+((status == 0)) || fail "the probe ended with $status"
+
+field() { sed -n "s/^$1 //p" "$work/probe.log"; }
+[[ $(field result) == 1 ]] || fail "the dialog's result is $(field result), not 1"
+[[ $(field path) == "$tree/" ]] || fail "szFilePath is '$(field path)', not '$tree/'"
+[[ $(field name) == take1.voc ]] || fail "szFileName is '$(field name)', not take1.voc"
+[[ $(field exists) == 1 ]] || fail "bExists is $(field exists)"
+[[ $(field voc) == 1 ]] || fail "bVocFile is $(field voc)"
+[[ $(field cwd) == "$tree" ]] || fail "the current directory is $(field cwd) afterwards"
+
+echo "PASS: the file name dialog on $display; screenshots in $out_dir"
