@@ -70,9 +70,13 @@ std::string Inventory::describe() const {
             // What a child shows beyond its text: list entries, a check,
             // Qt's focus.
             if (auto* list = qobject_cast<const QListWidget*>(widget)) {
-                for (int row = 0; row < list->count(); ++row)
-                    out << "listitem " << view->id << " " << quoted(list->item(row)->text())
+                for (int row = 0; row < list->count(); ++row) {
+                    const QRect r = list->visualItemRect(list->item(row));
+                    const QPoint at = list->viewport()->mapToGlobal(r.topLeft());
+                    out << "listitem " << view->id << " " << quoted(list->item(row)->text()) << " "
+                        << at.x() << " " << at.y() << " " << r.width() << " " << r.height()
                         << (list->item(row)->isSelected() ? " selected" : "") << "\n";
+                }
             }
             if (auto* button = qobject_cast<const QAbstractButton*>(widget);
                 button && button->isCheckable() && button->isChecked())

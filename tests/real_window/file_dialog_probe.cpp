@@ -10,8 +10,8 @@
 //   exists <bExists>
 //   voc <bVocFile>
 //   cwd <the current directory afterwards>
-// The tree is removed at the end.  Exit code 0 unless the tree could not be
-// made.
+// The tree is removed at the end.  It is made in TMPDIR, else in /tmp.  Exit code 0 unless the tree
+// could not be made.
 
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/shared.h"
 #include "dialogs/file_open_dialog.h"
@@ -39,8 +40,12 @@ int main() {
     platform::QtHost host("corvane");
     hInst = platform::load_module(ProgramResources());
 
-    char pattern[] = "/tmp/corvane-file-dialog-XXXXXX";
-    if (!::mkdtemp(pattern)) {
+    // In TMPDIR when it is set, so that a test that stops the probe early
+    // removes the tree with its own directory.
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(temporary && *temporary ? temporary : "/tmp") + "/corvane-file-dialog-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         return 1;
     }
@@ -61,7 +66,8 @@ int main() {
     ShowWindow(hWnd, SW_SHOWNORMAL);
     UpdateWindow(hWnd);
 
-    std::printf("directory %s\n", tree.c_str());
+    // As the dialog will show it: the current directory, links resolved.
+    std::printf("directory %s\n", std::filesystem::current_path().c_str());
     std::fflush(stdout);
     // As opening builds it: the current directory, the separator, "*.voc".
     if (!getcwd(szFileSpec, PATHCHARS - 6)) szFileSpec[0] = 0;

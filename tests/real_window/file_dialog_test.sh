@@ -3,7 +3,9 @@
 # manager): the probe opens it over a directory holding take1.voc,
 # TAKE2.VOC, hello.snd and sub/; the dialog shows the ".voc" files and the
 # subdirectories with "Open File Name:", the directory and ".VOC" checked;
-# "take1" typed into it and Enter choose take1.voc in that directory.
+# a click on an entry shows it in the edit box; Tab goes on to the edit
+# box, and "take1" typed over its text and Enter choose take1.voc in that
+# directory.
 #
 # The Qt host's inventory (CORVANE_QT_INVENTORY) says what is where; the
 # screenshots, kept in OUT_DIR, show that it is really on the screen.
@@ -79,7 +81,8 @@ child_place() {
         sed -E 's/.*" [0-9]+ ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'
 }
 
-CORVANE_QT_INVENTORY=$inventory "$probe" >"$work/probe.log" 2>"$work/probe-errors.log" &
+mkdir "$work/tmp"
+TMPDIR=$work/tmp CORVANE_QT_INVENTORY=$inventory "$probe" >"$work/probe.log" 2>"$work/probe-errors.log" &
 probe_pid=$!
 
 wait_for '^window [0-9]+ "Open/Save Voice File" .* visible$'
@@ -122,9 +125,17 @@ below "$(darkest "$shot" $((x + 2)) $((y + 2)) $((w - 4)) $((h / 3)))" 0.4 || fa
 read -r x y w h < <(child_place BUTTON OK 1)
 below "$(darkest "$shot" $((x + w / 4)) $((y + h / 4)) $((w / 2)) $((h / 2)))" 0.4 || fail "no OK on its button"
 
-# The user types a name over the selected spec and presses Enter.
-xdotool mousemove --window "$window" 5 5
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+# A click on an entry puts its name into the edit box.
+read -r x y w h < <(grep -E '^listitem 18 "TAKE2.VOC" ' "$inventory" |
+    sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+wait_for '^listitem 18 "TAKE2.VOC" .* selected$'
+wait_for '^child EDIT "TAKE2.VOC" 16 '
+wait_for '^focus LISTBOX 18$'
+# Tab takes the focus on to the edit box, its text selected; the user types
+# a name over it and presses Enter.
+xdotool key Tab
+wait_for '^focus EDIT 16$'
 xdotool type --delay 30 take1
 wait_for '^child EDIT "take1" 16 '
 import -window root "$out_dir/file_dialog_typed.png"
