@@ -274,11 +274,22 @@ TEST_F(Dialogs, EditBoxLimitsTypingAndTellsEveryChange) {
         ASSERT_TRUE(platform::type_text(GetDlgItem(hDlg, 2), "110250"));  // the user's: cut to 5
     });
     host.then([&] {
+        // Characters, not bytes, count: "Ä" is one.
+        platform::type_text(GetDlgItem(dialog, 2), "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84");
+    });
+    host.then([&] {
+        // The program's text may be longer than the limit; the user's
+        // deletion keeps what is left of it.
+        SetDlgItemText(dialog, 2, "12345678");
+        platform::type_text(GetDlgItem(dialog, 2), "1234567");
+    });
+    host.then([&] {
         platform::type_text(GetDlgItem(dialog, 2), "");
     });
     host.then([&] { platform::click_button(GetDlgItem(dialog, 4)); });
     Run("SETTINGS");
-    EXPECT_EQ(texts, (std::vector<std::string>{"8000", "11025", ""}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"8000", "11025", "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84",
+                                              "12345678", "1234567", ""}));
 }
 
 TEST_F(Dialogs, RadioButtonsCheckOnlyAsTheProgramSaysUnlessAutomatic) {

@@ -50,12 +50,33 @@ SystemClassSpec edit_class() {
     return {"EDIT", edit_proc, 0, WHITE_BRUSH, [] { return std::make_unique<EditState>(); }};
 }
 
+namespace {
+
+std::size_t characters(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+// The first `count` characters of a UTF-8 text, never half a character.
+std::string first_characters(const std::string& text, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count) return text.substr(0, i);
+    }
+    return text;
+}
+
+}  // namespace
+
+// The limit bounds what the user adds: a text the program made longer
+// stays as long as it is, and deleting from it keeps the rest.
 void set_typed_text(HWND edit, const std::string& text) {
     EditState* state = control_state<EditState>(edit);
     Window* window = find_window(edit);
     if (!state || !window) return;
-    std::string value = text.substr(0, static_cast<std::size_t>(state->limit));
-    window->text = value;
+    const std::size_t room = std::max<std::size_t>(static_cast<std::size_t>(state->limit), characters(window->text));
+    window->text = first_characters(text, room);
     notify_changed(edit, WindowChange::Text);
 }
 
