@@ -1,6 +1,7 @@
 // Child mirrors: the common part, the table of control classes, and the
 // mirror of children the program paints itself.
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFocusEvent>
 #include <map>
@@ -22,15 +23,23 @@ class FocusReport : public QObject {
     FocusReport(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
 
   protected:
+    // The press itself tells, not Qt's focus event, which comes only once
+    // the window is active (on some platforms well after the click).
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn &&
-            static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
-            GetFocus() != hwnd_ && accepts_input(hwnd_))
+        const bool pressed = event->type() == QEvent::MouseButtonPress;
+        const bool focused = event->type() == QEvent::FocusIn &&
+                             static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        if ((pressed || focused) && takes_click_focus() && GetFocus() != hwnd_ && accepts_input(hwnd_))
             PostMessage(hwnd_, kTakeFocusMessage, 0, 0);
         return false;
     }
 
   private:
+    bool takes_click_focus() const {
+        auto* widget = qobject_cast<QWidget*>(parent());
+        return widget && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus);
+    }
+
     HWND hwnd_;
 };
 
@@ -41,7 +50,10 @@ QString label_text(const std::string& text) {
 }
 
 ChildMirror::ChildMirror(HWND hwnd, QWidget* widget) : hwnd_(hwnd), widget_(widget) {
-    widget->installEventFilter(new FocusReport(hwnd, widget));
+    auto* report = new FocusReport(hwnd, widget);
+    widget->installEventFilter(report);
+    // A list's clicks land on its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) area->viewport()->installEventFilter(report);
 }
 
 ChildMirror::~ChildMirror() {
