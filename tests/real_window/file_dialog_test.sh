@@ -17,64 +17,11 @@ out_dir=${2:?}
 mkdir -p "$out_dir"
 out_dir=$(realpath "$out_dir")
 
-for tool in Xvfb xdotool xdpyinfo import convert; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-mkdir -m 700 "$work/runtime"
-xvfb_pid= probe_pid=
-cleanup() {
-    for pid in $probe_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for file in "$work"/inventory "$work"/*.log; do
-        [[ -f $file ]] && { echo "--- ${file##*/}:"; cat "$file"; }
-    done
-    exit 1
-}
-
-# Xvfb picks a display number nobody uses and tells it on a descriptor, so
-# tests running side by side never race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.1
-done
-display=:$(head -1 "$work/display")
-[[ $display =~ ^:[0-9]+$ ]] || fail "Xvfb told no display number"
-for _ in $(seq 100); do
-    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not come up on $display"
-
-export DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime
+tools=(xdotool import)
+pid_vars="probe_pid"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 inventory=$work/inventory
 
-# Waits until the inventory file has a line matching the pattern.
-wait_for() {
-    local pattern=$1
-    for _ in $(seq 150); do
-        [[ -f $inventory ]] && grep -qE -- "$pattern" "$inventory" && return 0
-        sleep 0.1
-    done
-    fail "nothing like '$pattern' in the inventory"
-}
-# The mean brightness (0 black to 1 white) and the darkest pixel of a part
-# of a screenshot.
-mean() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:mean]' info:; }
-darkest() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:minima]' info:; }
-below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 # x y width height of a child: its class, its text, its identifier.
 child_place() {
     grep -E -- "^child $1 \"$2\" $3 " "$inventory" | head -1 |
@@ -85,12 +32,12 @@ mkdir "$work/tmp"
 TMPDIR=$work/tmp CORVANE_QT_INVENTORY=$inventory "$probe" >"$work/probe.log" 2>"$work/probe-errors.log" &
 probe_pid=$!
 
-wait_for '^window [0-9]+ "Open/Save Voice File" .* visible$'
+wait_for "$inventory" '^window [0-9]+ "Open/Save Voice File" .* visible$'
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open/Save Voice File$' | head -1) ||
     fail "no X window titled Open/Save Voice File appeared"
 tree=$(sed -n 's/^directory //p' "$work/probe.log")
 [[ -n $tree ]] || fail "the probe did not say where its directory is"
-wait_for '^focus EDIT 16$'
+wait_for "$inventory" '^focus EDIT 16$'
 
 # What the dialog holds: the .voc files in any letter case, then the
 # subdirectories (the parent's too); not the .snd file.
@@ -129,15 +76,15 @@ below "$(darkest "$shot" $((x + w / 4)) $((y + h / 4)) $((w / 2)) $((h / 2)))" 0
 read -r x y w h < <(grep -E '^listitem 18 "TAKE2.VOC" ' "$inventory" |
     sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
 xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-wait_for '^listitem 18 "TAKE2.VOC" .* selected$'
-wait_for '^child EDIT "TAKE2.VOC" 16 '
-wait_for '^focus LISTBOX 18$'
+wait_for "$inventory" '^listitem 18 "TAKE2.VOC" .* selected$'
+wait_for "$inventory" '^child EDIT "TAKE2.VOC" 16 '
+wait_for "$inventory" '^focus LISTBOX 18$'
 # Tab takes the focus on to the edit box, its text selected; the user types
 # a name over it and presses Enter.
 xdotool key Tab
-wait_for '^focus EDIT 16$'
+wait_for "$inventory" '^focus EDIT 16$'
 xdotool type --delay 30 take1
-wait_for '^child EDIT "take1" 16 '
+wait_for "$inventory" '^child EDIT "take1" 16 '
 import -window root "$out_dir/file_dialog_typed.png"
 xdotool key Return
 

@@ -17,66 +17,12 @@ out_dir=${3:?}
 mkdir -p "$out_dir"
 out_dir=$(realpath "$out_dir")
 
-for tool in Xvfb xdotool xdpyinfo xprop import convert; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-mkdir -m 700 "$work/runtime"
-xvfb_pid= first_pid= second_pid=
-cleanup() {
-    for pid in $second_pid $first_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for file in "$work"/inventory*; do
-        [[ -f $file ]] && { echo "--- ${file##*/}:"; cat "$file"; }
-    done
-    for file in "$work"/*.log; do
-        [[ -f $file ]] && { echo "--- ${file##*/}:"; cat "$file"; }
-    done
-    exit 1
-}
-
-# A display number nobody uses.
-display=
-for n in $(seq 91 160); do
-    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then
-        display=:$n
-        break
-    fi
-done
-[[ -n $display ]] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not come up on $display"
-
-export DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime SDL_AUDIODRIVER=dummy
+tools=(xdotool xprop import)
+pid_vars="first_pid second_pid"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+export SDL_AUDIODRIVER=dummy
 unset PULSE_SERVER
 
-# Waits until the inventory file has a line matching the pattern.
-wait_for() {
-    local file=$1 pattern=$2
-    for _ in $(seq 150); do
-        [[ -f $file ]] && grep -qE -- "$pattern" "$file" && return 0
-        sleep 0.1
-    done
-    fail "nothing like '$pattern' in ${file##*/}"
-}
-# The mean brightness (0 black to 1 white) of a part of a screenshot.
-mean() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:mean]' info:; }
-darkest() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:minima]' info:; }
-below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 # The fields of an inventory line: x y width height after the quoted text.
 place_of() { grep -E -- "$2" "$1" | head -1 | sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'; }
 # The same for a child, whose identifier comes first.

@@ -1,0 +1,66 @@
+# Shared by the real-window tests (sourced, not run): a work directory, a
+# private Xvfb, failure output, and helpers to wait on the Qt host's
+# inventory and to measure screenshots.
+#
+# Before sourcing: `tools` (the commands the test needs besides these) and
+# `pid_vars` (the names of the variables holding the test's own process
+# ids, killed at exit).  After it: $work, $DISPLAY and XDG_RUNTIME_DIR set.
+
+for tool in Xvfb xdpyinfo convert "${tools[@]}"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+mkdir -m 700 "$work/runtime"
+xvfb_pid=
+cleanup() {
+    local name
+    for name in $pid_vars xvfb_pid; do
+        [[ -n ${!name:-} ]] && kill "${!name}" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    local file
+    for file in "$work"/inventory* "$work"/*.log; do
+        [[ -f $file ]] && { echo "--- ${file##*/}:"; cat "$file"; }
+    done
+    exit 1
+}
+
+# Xvfb picks a display number nobody uses and tells it on a descriptor, so
+# tests running side by side never race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+done
+display=:$(head -1 "$work/display")
+[[ $display =~ ^:[0-9]+$ ]] || fail "Xvfb told no display number"
+for _ in $(seq 100); do
+    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not come up on $display"
+export DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime
+
+# Waits until FILE has a line matching PATTERN.
+wait_for() {
+    local file=$1 pattern=$2
+    for _ in $(seq 150); do
+        [[ -f $file ]] && grep -qE -- "$pattern" "$file" && return 0
+        sleep 0.1
+    done
+    fail "nothing like '$pattern' in ${file##*/}"
+}
+# The mean brightness (0 black to 1 white) and the darkest pixel of a part
+# of a screenshot: FILE X Y WIDTH HEIGHT.
+mean() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+darkest() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:minima]' info:; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
