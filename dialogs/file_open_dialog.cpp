@@ -18,7 +18,7 @@ static void RestoreDirectory() {
     if (curpath[0] && chdir(curpath) != 0) curpath[0] = 0;
 }
 
-// Copies or appends with the buffer's size as the bound: a long spec or
+// Copies or appends with the buffer's size as the bound: a long pattern or
 // extension is cut, never written past the end.
 static void CopyName(LPSTR szTo, LPCSTR szFrom, std::size_t cbTo = PATHCHARS) {
     if (szTo == szFrom) return;
@@ -47,7 +47,7 @@ int DoFileOpenDlg(HINSTANCE hInst, HWND hWnd, LPSTR szFileSpecIn, LPCSTR szDefEx
     return iReturn;
 }
 
-// A listing that went through: its spec is the new search spec, shown in
+// A listing that went through: its pattern is the new search pattern, shown in
 // the name box.
 static void TakeListedSpec(HWND hDlg) {
     CopyName(szFileSpec, szFileName);
@@ -76,7 +76,7 @@ static BOOL FileOpenOk(HWND hDlg) {
     GetDlgItemText(hDlg, 16, szFileName, NAMECHARS + 1);
     int nLen = static_cast<int>(std::strlen(szFileName));
     char cLastChar = *AnsiPrev(szFileName, szFileName + nLen);
-    // A name ending in the separator is a directory: list it with the spec.
+    // A name ending in the separator is a directory: list it with the search pattern.
     if (cLastChar == '/') AppendName(szFileName, szFileSpec);
     if (std::strchr(szFileName, '*') || std::strchr(szFileName, '?')) {
         if (DlgDirList(hDlg, szFileName, 18, 17, wFileAttr, PATHCHARS))

@@ -3,7 +3,7 @@
 
 #include <win16.h>
 
-// Runs the dialog "OPENFILE" with the search spec, the default extension
+// Runs the dialog "OPENFILE" with the search pattern, the default extension
 // (with its dot) and the listing attributes; hands back the directory
 // (ending in a separator) and the file name through the two buffers, which
 // hold PATHCHARS bytes.  Sets bExists and bVocFile.  Returns 1 after OK, 0

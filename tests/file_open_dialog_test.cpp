@@ -148,7 +148,7 @@ TEST_F(FileOpenDialog, TypedSpecRelistsAndLeavesTheRadioButtons) {
         EXPECT_EQ(ListEntries(dialog), (Entries{"hello.snd", "[..]", "[sub]"}));
         EXPECT_EQ(Text(dialog, 16), "*.SND");
         EXPECT_TRUE(Checked(dialog, 20));
-        // A file picked now is read as the button says, not as the spec.
+        // A file picked now is read as the button says, not as the typed pattern.
         platform::double_click_list_item(GetDlgItem(dialog, 18), IndexOf(dialog, "hello.snd"));
     });
     EXPECT_EQ(Run(1), 1);
@@ -281,7 +281,7 @@ TEST_F(FileOpenDialog, TheNameBoxTakesEightyCharactersAndLongSpecsStayBounded) {
     host.then([this] {
         EXPECT_EQ(Text(dialog, 16).size(), 80u);
         // 79 characters and the separator, all 80 of them read: a missing
-        // directory, with the spec appended past 80 characters.
+        // directory, with the pattern appended past 80 characters.
         TypeAndEnter(dialog, std::string(79, 'x') + "/");
     });
     host.then([this] {

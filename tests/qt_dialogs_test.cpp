@@ -443,7 +443,7 @@ TEST_F(QtDialogs, RadioButtonsAndCheckBoxesShowOnlyTheCoresCheck) {
 
 TEST_F(QtDialogs, TypingReachesTheCoreWithEnChangeWithinTheLimit) {
     Run("PROBE", {[] {
-                      // The selected spec is typed over.
+                      // The selected pattern is typed over.
                       QTest::keyClicks(Control<QLineEdit>(16), "take1");
                       char text[32];
                       GetDlgItemText(dialog, 16, text, sizeof text);

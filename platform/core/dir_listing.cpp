@@ -63,12 +63,12 @@ bool matches_pattern(const std::string& name, const std::string& pattern) {
     return match_from(name.c_str(), pattern.c_str());
 }
 
-std::optional<DirListing> plan_listing(const std::string& spec, bool with_directories) {
+std::optional<DirListing> plan_listing(const std::string& search, bool with_directories) {
     std::string directory = ".";
-    std::string pattern = spec;
-    if (auto slash = spec.rfind('/'); slash != std::string::npos) {
-        directory = slash == 0 ? "/" : spec.substr(0, slash);
-        pattern = spec.substr(slash + 1);
+    std::string pattern = search;
+    if (auto slash = search.rfind('/'); slash != std::string::npos) {
+        directory = slash == 0 ? "/" : search.substr(0, slash);
+        pattern = search.substr(slash + 1);
     }
     if (pattern.empty()) pattern = "*.*";
     bool wild = pattern.find_first_of("*?") != std::string::npos;

@@ -17,17 +17,17 @@ bool matches_pattern(const std::string& name, const std::string& pattern);
 
 struct DirListing {
     std::string directory;             // absolute, to become current
-    std::string pattern;               // the spec's file-name part, upper-cased
+    std::string pattern;               // the pattern's file-name part, upper-cased
     std::vector<std::string> entries;  // files, then "[..]" and "[subdir]"
 };
 
-// Plans the listing of `spec` relative to the current directory: a spec
-// may have a directory in front of its file-name part; a spec without
+// Plans the listing of `search` relative to the current directory: a
+// pattern may have a directory in front of its file-name part; one without
 // wildcards must name a directory, which is then listed with "*.*".
-// Returns nothing when the directory does not exist, or when a spec
+// Returns nothing when the directory does not exist, or when a pattern
 // without wildcards names no directory.  Lists subdirectories only when
 // `with_directories` is set.  Hidden ("." names) entries are left out.
-std::optional<DirListing> plan_listing(const std::string& spec, bool with_directories);
+std::optional<DirListing> plan_listing(const std::string& search, bool with_directories);
 
 // The ordinary file (not a directory) named `name`, relative to the current
 // directory; the found name without its directory.

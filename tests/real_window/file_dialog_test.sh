@@ -51,7 +51,7 @@ grep -qx 'checked 20' "$inventory" || fail ".VOC is not checked"
 grep -qx 'checked 21' "$inventory" && fail ".SND is checked"
 
 # The dialog on the screen: its client area lies over the owner's, and
-# the label, the spec and the list entries are drawn in it.
+# the label, the search pattern and the list entries are drawn in it.
 read -r dx dy dw dh < <(grep -E '^window [0-9]+ "Open/Save Voice File"' "$inventory" |
     sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+) visible$/\1 \2 \3 \4/')
 ((dw > 200 && dh > 150)) || fail "the dialog is $dw x $dh"

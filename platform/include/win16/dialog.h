@@ -137,9 +137,9 @@ constexpr UINT DDL_DRIVES = 0x4000;
 constexpr UINT DDL_EXCLUSIVE = 0x8000;
 // Lists the files of lpPathSpec into list box nIDListBox (subdirectories
 // as "[name]" with DDL_DIRECTORY; this platform has no drives), makes the
-// spec's directory current, shows it in static nIDStaticPath and leaves
-// only the spec's file-name part, upper-cased, in lpPathSpec (which holds
-// at least nPathSpecChars bytes).  A spec without wildcards must name a
+// pattern's directory current, shows it in static nIDStaticPath and leaves
+// only the pattern's file-name part, upper-cased, in lpPathSpec (which holds
+// at least nPathSpecChars bytes).  A pattern without wildcards must name a
 // directory.  Returns 0, changing nothing, when there is no such directory.
 int DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStaticPath, UINT wFiletype,
                int nPathSpecChars = 80);
