@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "paths.h"
 #include "window_manager.h"
 
 namespace platform {
@@ -31,24 +32,10 @@ bool match_from(const char* name, const char* pattern) {
     return !*name;
 }
 
-bool is_directory(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool is_file(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 std::optional<std::string> absolute(const std::string& path) {
     char real[PATH_MAX];
     if (!::realpath(path.empty() ? "." : path.c_str(), real)) return std::nullopt;
     return std::string(real);
-}
-
-std::string join(const std::string& directory, const std::string& name) {
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
 bool less_ignoring_case(const std::string& a, const std::string& b) {
@@ -64,17 +51,13 @@ bool matches_pattern(const std::string& name, const std::string& pattern) {
 }
 
 std::optional<DirListing> plan_listing(const std::string& search, bool with_directories) {
-    std::string directory = ".";
-    std::string pattern = search;
-    if (auto slash = search.rfind('/'); slash != std::string::npos) {
-        directory = slash == 0 ? "/" : search.substr(0, slash);
-        pattern = search.substr(slash + 1);
-    }
+    std::string directory = directory_of(search);
+    std::string pattern = name_of(search);
     if (pattern.empty()) pattern = "*.*";
     bool wild = pattern.find_first_of("*?") != std::string::npos;
     if (!wild) {
         // A name without wildcards lists the directory it names.
-        std::string named = directory == "." ? pattern : join(directory, pattern);
+        std::string named = join_path(directory, pattern);
         if (!is_directory(named)) return std::nullopt;
         directory = named;
         pattern = "*.*";
@@ -88,7 +71,7 @@ std::optional<DirListing> plan_listing(const std::string& search, bool with_dire
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         if (name.front() == '.') continue;
-        std::string path = join(*where, name);
+        std::string path = join_path(*where, name);
         if (is_directory(path)) {
             if (with_directories) directories.push_back(name);
         } else if (matches_pattern(name, pattern)) {
@@ -109,30 +92,14 @@ std::optional<DirListing> plan_listing(const std::string& search, bool with_dire
 
 std::optional<std::string> find_file(const std::string& name) {
     if (name.empty()) return std::nullopt;
-    std::string directory = ".";
-    std::string base = name;
-    if (auto slash = name.rfind('/'); slash != std::string::npos) {
-        directory = slash == 0 ? "/" : name.substr(0, slash);
-        base = name.substr(slash + 1);
-    }
+    const std::string base = name_of(name);
     if (base.empty() || base.find_first_of("*?") != std::string::npos) {
         // A pattern finds the first matching file, in listing order.
-        auto listing = plan_listing(name.empty() ? "*.*" : name, false);
+        auto listing = plan_listing(name, false);
         if (!listing || listing->entries.empty()) return std::nullopt;
         return listing->entries.front();
     }
-    if (is_file(join(directory, base))) return base;
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir) return std::nullopt;
-    std::vector<std::string> found;
-    while (dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, base.c_str()) == 0 && is_file(join(directory, entry->d_name)))
-            found.push_back(entry->d_name);
-    }
-    ::closedir(dir);
-    if (found.empty()) return std::nullopt;
-    std::sort(found.begin(), found.end());
-    return found.front();
+    return find_entry(directory_of(name), base, EntryKind::File);
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -36,26 +37,10 @@ std::map<int, OpenedFile>& opened() {
     return files;
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string directory_of(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string join(const std::string& directory, const std::string& name) {
-    if (directory.empty() || directory == ".") return name;
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
 std::optional<std::string> locate(const std::string& name) {
     if (name.find('/') != std::string::npos) return resolve_path(name);
     for (const std::string& directory : search_directories())
-        if (auto entry = find_entry(directory, name)) return join(directory, *entry);
+        if (auto entry = find_entry(directory, name)) return join_path(directory, *entry);
     return std::nullopt;
 }
 
@@ -84,7 +69,7 @@ HFILE open_for_create(const std::string& name, OFSTRUCT* of) {
         fill(of, target, kAccessDenied);
         return HFILE_ERROR;
     }
-    std::string pattern = join(directory_of(target), ".corvane-save-XXXXXX");
+    std::string pattern = join_path(directory_of(target), ".corvane-save-XXXXXX");
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         // A directory we may not write in: write the file in place instead.
@@ -110,28 +95,53 @@ HFILE open_for_create(const std::string& name, OFSTRUCT* of) {
 
 }  // namespace
 
-std::optional<std::string> find_entry(const std::string& directory, const std::string& name) {
+std::string join_path(const std::string& directory, const std::string& name) {
+    if (directory.empty() || directory == ".") return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+std::string directory_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> find_entry(const std::string& directory, const std::string& name, EntryKind kind) {
     if (name.empty()) return std::nullopt;
-    if (exists(join(directory, name))) return name;
+    auto fits = [&](const std::string& entry) {
+        const std::string path = join_path(directory, entry);
+        return kind == EntryKind::File ? path_exists(path) && !is_directory(path) : path_exists(path);
+    };
+    if (fits(name)) return name;
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return std::nullopt;
-    std::optional<std::string> found;
-    while (dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
+    std::vector<std::string> found;
+    while (dirent* entry = ::readdir(dir))
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0 && fits(entry->d_name)) found.emplace_back(entry->d_name);
     ::closedir(dir);
-    return found;
+    if (found.empty()) return std::nullopt;
+    return *std::min_element(found.begin(), found.end());
 }
 
 std::optional<std::string> resolve_path(const std::string& path) {
-    if (exists(path)) return path;
-    auto slash = path.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (auto entry = find_entry(directory, name)) return join(directory, *entry);
+    if (path_exists(path)) return path;
+    const std::string directory = directory_of(path);
+    if (auto entry = find_entry(directory, name_of(path))) return join_path(directory, *entry);
     return std::nullopt;
 }
 

@@ -7,10 +7,22 @@
 
 namespace platform {
 
+// "directory/name"; a name alone for the current directory (".").
+std::string join_path(const std::string& directory, const std::string& name);
+// The directory part of a path ("." when it has none, "/" at the root) and
+// its last component.
+std::string directory_of(const std::string& path);
+std::string name_of(const std::string& path);
+bool path_exists(const std::string& path);
+bool is_directory(const std::string& path);
+
+enum class EntryKind { Any, File };
 // The entry of `directory` named `name`: the exact name when it exists,
-// else the first whose name matches without regard to ASCII letter case
-// (DOS names are not case-sensitive; Linux names are).
-std::optional<std::string> find_entry(const std::string& directory, const std::string& name);
+// else, of those whose names match without regard to ASCII letter case
+// (DOS names are not case-sensitive; Linux names are), the first in byte
+// order.  With EntryKind::File only an ordinary file (no directory) counts.
+std::optional<std::string> find_entry(const std::string& directory, const std::string& name,
+                                      EntryKind kind = EntryKind::Any);
 // Resolves a path whose last component may differ in letter case.
 std::optional<std::string> resolve_path(const std::string& path);
 // Where a bare file name is looked for, in order.
