@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "card/driver_file.h"
+#include "platform/realmode.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ void put_word(std::vector<std::uint8_t>& file, std::size_t offset, std::uint16_t
 
 std::vector<std::uint8_t> driver_file_bytes() {
     std::vector<std::uint8_t> file(kFileBytes, 0);
-    file[kEntryOffset + 0] = 0xFE;
-    file[kEntryOffset + 1] = 0x38;
+    file[kEntryOffset + 0] = platform::kEscapeOpcode[0];
+    file[kEntryOffset + 1] = platform::kEscapeOpcode[1];
     put_word(file, kEntryOffset + 2, kEscapeNumber);
-    file[kEntryOffset + 4] = 0xCB;
+    file[kEntryOffset + 4] = platform::kFarReturn;
     put_word(file, kVersionOffset, kVersion);
     put_word(file, kIoAddressOffset, kIoAddress);
     file[kIrqOffset] = kIrq;

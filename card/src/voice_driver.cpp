@@ -68,16 +68,16 @@ void VoiceDriver::call(platform::RealModeRegisters& regs) {
             regs.eax = image ? read_word(image, layout::kVersionOffset) : 0;
             break;
         case 3:
-            initialise(regs);
+            initialise(regs, image);
             break;
         case 4:
             if (initialised_) player_.set_speaker((regs.eax & 0xFFFF) != 0);
             break;
         case 6:
-            if (initialised_) output_voice(regs);
+            if (initialised_ && image) output_voice(regs, image);
             break;
         case 7:
-            if (initialised_) input_voice(regs);
+            if (initialised_ && image) input_voice(regs, image);
             break;
         case 8:
             stop_all();
@@ -99,9 +99,8 @@ void VoiceDriver::call(platform::RealModeRegisters& regs) {
     }
 }
 
-void VoiceDriver::initialise(platform::RealModeRegisters& regs) {
+void VoiceDriver::initialise(platform::RealModeRegisters& regs, std::byte* image) {
     stop_all();
-    std::byte* image = driver_image(regs.cs);
     std::uint32_t result = 0;
     if (!image) {
         result = 1;
@@ -122,9 +121,7 @@ void VoiceDriver::initialise(platform::RealModeRegisters& regs) {
     regs.eax = result;
 }
 
-void VoiceDriver::output_voice(const platform::RealModeRegisters& regs) {
-    std::byte* image = driver_image(regs.cs);
-    if (!image) return;
+void VoiceDriver::output_voice(const platform::RealModeRegisters& regs, std::byte* image) {
     recorder_.stop();
     std::span<const std::byte> segment = dos::real_mode_segment(regs.es);
     try {
@@ -147,9 +144,7 @@ void VoiceDriver::output_voice(const platform::RealModeRegisters& regs) {
     }
 }
 
-void VoiceDriver::input_voice(const platform::RealModeRegisters& regs) {
-    std::byte* image = driver_image(regs.cs);
-    if (!image) return;
+void VoiceDriver::input_voice(const platform::RealModeRegisters& regs, std::byte* image) {
     player_.stop();
     std::uint32_t rate_hz = std::clamp(std::uint32_t{regs.eax}, kMinRecordRateHz, kMaxRecordRateHz);
     std::size_t capacity = (regs.edx & 0xFFFF) << 16 | (regs.ecx & 0xFFFF);

@@ -44,9 +44,11 @@ class VoiceDriver {
     void call(platform::RealModeRegisters& regs);
 
   private:
-    void initialise(platform::RealModeRegisters& regs);
-    void output_voice(const platform::RealModeRegisters& regs);
-    void input_voice(const platform::RealModeRegisters& regs);
+    // `image` is the calling driver's image (null for none: initialising
+    // then fails; playing and recording need one).
+    void initialise(platform::RealModeRegisters& regs, std::byte* image);
+    void output_voice(const platform::RealModeRegisters& regs, std::byte* image);
+    void input_voice(const platform::RealModeRegisters& regs, std::byte* image);
     void stop_all();
     std::uint16_t next_token();
 

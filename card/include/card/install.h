@@ -7,13 +7,15 @@
 #include <memory>
 
 #include "card/audio_device.h"
+#include "card/driver_file.h"
 
 namespace card {
 
 // The card's jumpers, as a DOS machine announced them in BLASTER.
 struct Jumpers {
-    std::uint16_t io_address = 0x220;
-    std::uint8_t irq = 7;
+    // Where the built driver file expects the card.
+    std::uint16_t io_address = driver_file::kIoAddress;
+    std::uint8_t irq = driver_file::kIrq;
     std::uint8_t dma = 1;
     std::uint8_t type = 3;
 };
