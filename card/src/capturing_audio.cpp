@@ -3,6 +3,18 @@
 #include <algorithm>
 
 namespace card {
+namespace {
+
+// The frames `ms` more milliseconds bring at `rate_hz`, counted from the
+// running total so that no fraction of a frame is lost between calls.
+std::size_t frames_due(std::uint64_t& total_ms, std::uint32_t ms, int rate_hz) {
+    const auto rate = static_cast<std::uint64_t>(rate_hz);
+    const std::uint64_t before = total_ms * rate / 1000;
+    total_ms += ms;
+    return static_cast<std::size_t>(total_ms * rate / 1000 - before);
+}
+
+}  // namespace
 
 CapturingOutput::CapturingOutput(OutputFormat format, std::size_t period_frames)
     : format_(format), period_frames_(std::max<std::size_t>(1, period_frames)) {}
@@ -35,11 +47,7 @@ void CapturingOutput::run_frames(std::size_t frames) {
 }
 
 void CapturingOutput::run_ms(std::uint32_t ms) {
-    run_ms_total_ += ms;
-    std::uint64_t due = run_ms_total_ * static_cast<std::uint64_t>(format_.rate_hz) / 1000;
-    std::size_t frames = static_cast<std::size_t>(due - run_ms_frames_);
-    run_ms_frames_ = due;
-    run_frames(frames);
+    run_frames(frames_due(run_ms_total_, ms, format_.rate_hz));
 }
 
 CapturingInput::CapturingInput(std::size_t period_samples)
@@ -75,10 +83,7 @@ void CapturingInput::run_samples(std::size_t samples) {
 
 void CapturingInput::run_ms(std::uint32_t ms) {
     if (!open_) return;
-    std::uint64_t before = run_ms_total_ * static_cast<std::uint64_t>(rate_hz_) / 1000;
-    run_ms_total_ += ms;
-    std::uint64_t after = run_ms_total_ * static_cast<std::uint64_t>(rate_hz_) / 1000;
-    run_samples(static_cast<std::size_t>(after - before));
+    run_samples(frames_due(run_ms_total_, ms, rate_hz_));
 }
 
 void AudioTestClock::advance_ms(std::uint32_t ms) {

@@ -55,7 +55,6 @@ class CapturingOutput final : public AudioOutput {
     RenderCallback render_;
     std::vector<float> played_;
     std::uint64_t run_ms_total_ = 0;
-    std::uint64_t run_ms_frames_ = 0;
 };
 
 class CapturingInput final : public AudioInput {
