@@ -45,6 +45,11 @@ bool double_click_list_item(HWND list_box, int index) {
     return PostMessage(list_box, kListDoubleClickMessage, static_cast<WPARAM>(index), 0);
 }
 
+bool take_focus(HWND control) {
+    if (!accepts_input(control) || GetFocus() == control) return false;
+    return PostMessage(control, kTakeFocusMessage, 0, 0);
+}
+
 bool choose_combo_item(HWND combo_box, int index) {
     auto view = combo_box_view(combo_box);
     if (!accepts_input(combo_box) || !view || !in_range(index, view->items.size())) return false;

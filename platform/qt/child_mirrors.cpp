@@ -6,7 +6,7 @@
 #include <QFocusEvent>
 #include <map>
 
-#include "../core/window_manager.h"  // kTakeFocusMessage
+#include "platform/dialog_input.h"
 #include "client_area.h"
 #include "platform/window_view.h"
 #include "win16/dialog.h"
@@ -29,8 +29,7 @@ class FocusReport : public QObject {
         const bool pressed = event->type() == QEvent::MouseButtonPress;
         const bool focused = event->type() == QEvent::FocusIn &&
                              static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
-        if ((pressed || focused) && takes_click_focus() && GetFocus() != hwnd_ && accepts_input(hwnd_))
-            PostMessage(hwnd_, kTakeFocusMessage, 0, 0);
+        if ((pressed || focused) && takes_click_focus()) take_focus(hwnd_);
         return false;
     }
 

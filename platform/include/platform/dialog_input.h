@@ -19,6 +19,9 @@ bool press_key(HWND window, DialogKey key);
 // A click or a double-click on entry `index` of a list box.
 bool click_list_item(HWND list_box, int index);
 bool double_click_list_item(HWND list_box, int index);
+// The user put the focus into a control (a click on it): it becomes the
+// focus once the program runs.  False when it has the focus already.
+bool take_focus(HWND control);
 // The user picks entry `index` of a drop-down list.
 bool choose_combo_item(HWND combo_box, int index);
 
