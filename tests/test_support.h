@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,11 +14,16 @@
 
 namespace corvane_test {
 
+// Made in TMPDIR when it is set, else in /tmp.
 class TempDir {
 public:
     TempDir() {
-        char pattern[] = "/tmp/corvane-test-XXXXXX";
-        path_ = ::mkdtemp(pattern);
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(temporary && *temporary ? temporary : "/tmp") + "/corvane-test-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw std::filesystem::filesystem_error("mkdtemp", std::error_code(errno, std::generic_category()));
+        path_ = pattern;
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
     }

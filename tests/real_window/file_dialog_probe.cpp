@@ -10,8 +10,9 @@
 //   exists <bExists>
 //   voc <bVocFile>
 //   cwd <the current directory afterwards>
-// The tree is removed at the end.  It is made in TMPDIR, else in /tmp.  Exit code 0 unless the tree
-// could not be made.
+// The tree is removed at the end.  It is made in TMPDIR, else in /tmp, so
+// that a test that stops the probe early removes the tree with its own
+// directory.
 
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include "platform/module.h"
 #include "platform/qt_host.h"
 #include "resources/resources.h"
+#include "../test_support.h"
 
 namespace {
 
@@ -40,20 +42,10 @@ int main() {
     platform::QtHost host("corvane");
     hInst = platform::load_module(ProgramResources());
 
-    // In TMPDIR when it is set, so that a test that stops the probe early
-    // removes the tree with its own directory.
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(temporary && *temporary ? temporary : "/tmp") + "/corvane-file-dialog-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path tree = pattern;
+    corvane_test::TempDir tree;  // the current directory until the end
     for (const char* name : {"take1.voc", "TAKE2.VOC", "hello.snd"})
-        std::ofstream(tree / name) << "x";
-    std::filesystem::create_directory(tree / "sub");
-    std::filesystem::current_path(tree);
+        corvane_test::write_file(tree.path() / name, {'x'});
+    std::filesystem::create_directory(tree.path() / "sub");
 
     WNDCLASS wc{};
     wc.lpfnWndProc = OwnerProc;
@@ -82,8 +74,5 @@ int main() {
                 szFileName, bExists, bVocFile, cwd);
     std::fflush(stdout);
     DestroyWindow(hWnd);
-    std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(tree, ec);
     return 0;
 }
