@@ -16,20 +16,8 @@ namespace {
 
 class InstanceLock : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        if (old) saved_ = old;
-        ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved_)
-            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
-
     corvane_test::TempDir dir_;
-    std::optional<std::string> saved_;
+    corvane_test::ScopedEnv runtime_dir_{"XDG_RUNTIME_DIR", dir_.path()};
 };
 
 // Whether a new process would see another copy running.

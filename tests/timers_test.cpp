@@ -14,8 +14,7 @@ class Timers : public corvane_test::WindowFixture {
         std::vector<WPARAM> ids;
         platform::MessageSpy spy;
         Pump();
-        for (const platform::SpiedMessage& m : spy.messages())
-            if (m.message == WM_TIMER) ids.push_back(m.wParam);
+        for (const corvane_test::Msg& m : corvane_test::Logged(spy, {WM_TIMER})) ids.push_back(m.wParam);
         return ids;
     }
 };

@@ -22,8 +22,7 @@ struct EditState : ControlState {
 
 LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     EditState* state = control_state<EditState>(hwnd);
-    Window* window = find_window(hwnd);
-    if (!state || !window) return 0;
+    if (!state) return 0;
     switch (message) {
         case EM_LIMITTEXT:
             state->limit = wParam == 0 ? kDefaultLimit : wParam;
@@ -37,8 +36,6 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             notify_parent(hwnd, EN_CHANGE);
             return TRUE;
         }
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(window->text.size());
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }
