@@ -90,9 +90,7 @@ int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPR
         }
     }
 
-    HWND owner = IsWindow(hWndParent) ? platform::top_level_of(hWndParent) : 0;
-    const bool disable_owner = owner && IsWindowEnabled(owner);
-    if (disable_owner) EnableWindow(owner, FALSE);
+    platform::OwnerDisabled owner(hWndParent);
     const HWND previous_focus = GetFocus();
 
     HWND first = platform::first_tab_stop(hDlg);
@@ -109,7 +107,8 @@ int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPR
     const DialogState* state = control_state<DialogState>(hDlg);
     // Ended by the quit message rather than by the dialog: as cancelled.
     const int result = state && state->ended ? state->result : IDCANCEL;
-    if (disable_owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+    // The owner comes back before the dialog goes, so it is what stays active.
+    owner.restore();
     DestroyWindow(hDlg);
     if (IsWindow(previous_focus)) SetFocus(previous_focus);
     return result;

@@ -54,18 +54,37 @@ void default_place(int& x, int& y, int& width, int& height) {
 
 }  // namespace
 
-int first_button(UINT flags) {
+std::vector<int> message_box_buttons(UINT flags) {
     switch (flags & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {IDOK, IDCANCEL};
         case MB_ABORTRETRYIGNORE:
-            return IDABORT;
+            return {IDABORT, IDRETRY, IDIGNORE};
         case MB_YESNOCANCEL:
+            return {IDYES, IDNO, IDCANCEL};
         case MB_YESNO:
-            return IDYES;
+            return {IDYES, IDNO};
         case MB_RETRYCANCEL:
-            return IDRETRY;
+            return {IDRETRY, IDCANCEL};
         default:
-            return IDOK;
+            return {IDOK};
     }
+}
+
+int first_button(UINT flags) {
+    return message_box_buttons(flags).front();
+}
+
+OwnerDisabled::OwnerDisabled(HWND owner) {
+    if (IsWindow(owner) && IsWindowEnabled(top_level_of(owner))) {
+        owner_ = top_level_of(owner);
+        EnableWindow(owner_, FALSE);
+    }
+}
+
+void OwnerDisabled::restore() {
+    if (owner_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
+    owner_ = 0;
 }
 
 WindowManager& window_manager() {
@@ -309,17 +328,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, UINT wType) {
     platform::MessageBoxRequest request;
     request.owner = hWndParent;  // as given; a host treats a stale owner as none
-    // The owner's top-level window takes no input while the box is open.
-    HWND owner = IsWindow(hWndParent) ? platform::top_level_of(hWndParent) : 0;
     request.text = lpText ? lpText : "";
     // Windows captions an untitled box "Error".
     request.caption = lpCaption ? lpCaption : "Error";
     request.flags = wType;
-    const bool disable_owner = owner && IsWindowEnabled(owner);
-    if (disable_owner) EnableWindow(owner, FALSE);
-    int answer = platform::host()->message_box(request);
-    if (disable_owner && IsWindow(owner)) EnableWindow(owner, TRUE);
-    return answer;
+    // The owner's top-level window takes no input while the box is open.
+    platform::OwnerDisabled owner(hWndParent);
+    return platform::host()->message_box(request);
 }
 
 void MessageBeep(UINT wType) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <initializer_list>
 
 #include "platform/headless.h"
@@ -5,29 +6,6 @@
 #include "win16/user.h"
 
 namespace platform {
-namespace {
-
-bool is_button_of(UINT flags, int answer) {
-    switch (flags & MB_TYPEMASK) {
-        case MB_OK:
-            return answer == IDOK;
-        case MB_OKCANCEL:
-            return answer == IDOK || answer == IDCANCEL;
-        case MB_ABORTRETRYIGNORE:
-            return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
-        case MB_YESNOCANCEL:
-            return answer == IDYES || answer == IDNO || answer == IDCANCEL;
-        case MB_YESNO:
-            return answer == IDYES || answer == IDNO;
-        case MB_RETRYCANCEL:
-            return answer == IDRETRY || answer == IDCANCEL;
-        default:
-            return false;
-    }
-}
-
-
-}  // namespace
 
 HeadlessHost::HeadlessHost() {
     set_host(this);
@@ -63,7 +41,8 @@ int HeadlessHost::message_box(const MessageBoxRequest& request) {
     if (!answers_.empty()) {
         answer = answers_.front();
         answers_.pop_front();
-        if (!is_button_of(request.flags, answer))
+        const std::vector<int> buttons = message_box_buttons(request.flags);
+        if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end())
             throw ScriptError("scripted answer " + std::to_string(answer) +
                               " is no button of the box \"" + request.text + "\"");
     }

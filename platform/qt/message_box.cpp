@@ -15,25 +15,29 @@ struct Choice {
     int id;
 };
 
-std::vector<Choice> choices(UINT flags) {
-    switch (flags & MB_TYPEMASK) {
-        case MB_OKCANCEL:
-            return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-        case MB_ABORTRETRYIGNORE:
-            return {{QMessageBox::Abort, IDABORT},
-                    {QMessageBox::Retry, IDRETRY},
-                    {QMessageBox::Ignore, IDIGNORE}};
-        case MB_YESNOCANCEL:
-            return {{QMessageBox::Yes, IDYES},
-                    {QMessageBox::No, IDNO},
-                    {QMessageBox::Cancel, IDCANCEL}};
-        case MB_YESNO:
-            return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-        case MB_RETRYCANCEL:
-            return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+QMessageBox::StandardButton standard_button(int id) {
+    switch (id) {
+        case IDCANCEL:
+            return QMessageBox::Cancel;
+        case IDABORT:
+            return QMessageBox::Abort;
+        case IDRETRY:
+            return QMessageBox::Retry;
+        case IDIGNORE:
+            return QMessageBox::Ignore;
+        case IDYES:
+            return QMessageBox::Yes;
+        case IDNO:
+            return QMessageBox::No;
         default:
-            return {{QMessageBox::Ok, IDOK}};
+            return QMessageBox::Ok;
     }
+}
+
+std::vector<Choice> choices(UINT flags) {
+    std::vector<Choice> list;
+    for (int id : message_box_buttons(flags)) list.push_back({standard_button(id), id});
+    return list;
 }
 
 QMessageBox::Icon icon(UINT flags) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/surface.h"
 #include "win16/types.h"
@@ -90,8 +91,10 @@ class Host {
     virtual void dialog_started(HWND dialog, const std::string& template_name) {}
 };
 
-// The first button of a message box of these flags (IDOK for MB_OK), the
-// answer a host gives when nobody chooses.
+// The buttons of a message box of these flags, in the order shown (IDOK
+// alone for MB_OK and for a type that does not exist).
+std::vector<int> message_box_buttons(UINT flags);
+// The first of them, the answer a host gives when nobody chooses.
 int first_button(UINT flags);
 
 // The host in use.  Tests install the headless host; the program's main the
