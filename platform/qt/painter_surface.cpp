@@ -19,7 +19,7 @@ QString to_qstring(std::string_view text) {
 }  // namespace
 
 PainterSurface::PainterSurface(HWND hwnd, QWidget* shown_on)
-    : hwnd_(hwnd), shown_on_(shown_on), font_(shown_on->font()) {
+    : hwnd_(hwnd), shown_on_(shown_on), font_(shown_on->font()), metrics_(font_) {
     fit_to_client();
 }
 
@@ -78,12 +78,11 @@ void PainterSurface::text_out(int x, int y, std::string_view text, Rgb colour,
     if (!painter_.isActive()) return;
     QPainter& p = painter(clip);
     const QString string = to_qstring(text);
-    const QFontMetrics metrics(font_);
     if (background)
-        p.fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()),
+        p.fillRect(QRect(x, y, metrics_.horizontalAdvance(string), metrics_.height()),
                    to_qcolor(*background));
     p.setPen(to_qcolor(colour));
-    p.drawText(x, y + metrics.ascent(), string);
+    p.drawText(x, y + metrics_.ascent(), string);
 }
 
 void PainterSurface::line(int x0, int y0, int x1, int y1, Rgb colour, const Clip& clip) {
@@ -97,8 +96,8 @@ void PainterSurface::line(int x0, int y0, int x1, int y1, Rgb colour, const Clip
     p.drawPoints(points);
 }
 
-FontMetrics PainterSurface::font_metrics() const {
-    const QFontMetrics metrics(font_);
+FontMetrics font_metrics_of(const QFont& font) {
+    const QFontMetrics metrics(font);
     FontMetrics m;
     m.height = metrics.height();
     m.ascent = metrics.ascent();
@@ -107,12 +106,16 @@ FontMetrics PainterSurface::font_metrics() const {
     m.external_leading = std::max(metrics.leading(), 0);
     m.average_char_width = metrics.averageCharWidth();
     m.max_char_width = metrics.maxWidth();
-    m.weight = font_.bold() ? 700 : 400;
+    m.weight = font.bold() ? 700 : 400;
     return m;
 }
 
+FontMetrics PainterSurface::font_metrics() const {
+    return font_metrics_of(font_);
+}
+
 int PainterSurface::text_width(std::string_view text) const {
-    return QFontMetrics(font_).horizontalAdvance(to_qstring(text));
+    return metrics_.horizontalAdvance(to_qstring(text));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -13,6 +14,9 @@
 #include "platform/surface.h"
 
 namespace platform {
+
+// A Qt font's metrics as the platform keeps them.
+FontMetrics font_metrics_of(const QFont& font);
 
 class PainterSurface : public Surface {
   public:
@@ -43,6 +47,7 @@ class PainterSurface : public Surface {
     HWND hwnd_;
     QWidget* shown_on_;
     QFont font_;
+    QFontMetrics metrics_;  // of font_, measured once
     QImage image_;
     QPainter painter_;
     int depth_ = 0;

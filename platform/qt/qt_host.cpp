@@ -166,16 +166,9 @@ std::optional<int> QtHost::system_metric(int index) {
 std::optional<FontMetrics> QtHost::dialog_font_metrics() {
     // The font the controls show their text in.  The average width is the
     // letters' average, rounded, as dialog base units take it.
-    const QFontMetrics metrics(QApplication::font());
     const QString letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    FontMetrics m;
-    m.height = metrics.height();
-    m.ascent = metrics.ascent();
-    m.descent = metrics.descent();
-    m.external_leading = std::max(metrics.leading(), 0);
-    m.average_char_width = (metrics.horizontalAdvance(letters) + 26) / 52;
-    m.max_char_width = metrics.maxWidth();
-    m.weight = QApplication::font().bold() ? 700 : 400;
+    FontMetrics m = font_metrics_of(QApplication::font());
+    m.average_char_width = (QFontMetrics(QApplication::font()).horizontalAdvance(letters) + 26) / 52;
     return m;
 }
 
