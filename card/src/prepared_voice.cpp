@@ -62,10 +62,28 @@ bool joins(const Piece* neighbour, const Piece& piece) {
            neighbour->rate_hz == piece.rate_hz;
 }
 
+// Places frames at the chain's channel count into the voice at the
+// device's: a mono voice sounds on every side, a stereo voice on a mono
+// device is mixed.
+void place_frames(const float* from, std::size_t frames, std::size_t from_channels, float* to,
+                  std::size_t to_channels) {
+    if (from_channels == to_channels) {
+        std::copy(from, from + frames * from_channels, to);
+    } else if (from_channels == 1) {
+        for (std::size_t i = 0; i < frames; ++i)
+            for (std::size_t c = 0; c < to_channels; ++c) to[i * to_channels + c] = from[i];
+    } else {
+        for (std::size_t i = 0; i < frames; ++i) to[i] = 0.5f * (from[2 * i] + from[2 * i + 1]);
+    }
+}
+
 // Copies a piece at the device's rate as it is.
 void copy_piece(const VoiceChain& chain, const Piece& piece, const Piece& converted,
                 PreparedVoice& voice) {
-    put_frames(chain, piece, 0, piece.frames, voice.samples.data() + converted.first_sample);
+    std::vector<float> frames(std::size_t{piece.frames} * static_cast<std::size_t>(chain.channels));
+    put_frames(chain, piece, 0, piece.frames, frames.data());
+    place_frames(frames.data(), piece.frames, static_cast<std::size_t>(chain.channels),
+                 voice.samples.data() + converted.first_sample, static_cast<std::size_t>(voice.channels));
 }
 
 // Converts the pieces of one rate, in chain order, as one stream: each
@@ -104,17 +122,18 @@ void convert_pieces(const VoiceChain& chain, std::uint32_t rate_hz,
         std::size_t from = static_cast<std::size_t>(std::llround(static_cast<double>(first_input) *
                                                                  device_rate_hz / rate_hz)) *
                            channels;
-        std::size_t count = std::size_t{converted.frames} * channels;
-        float* to = voice.samples.data() + converted.first_sample;
-        for (std::size_t k = 0; k < count && from + k < out.size(); ++k) to[k] = out[from + k];
+        const std::size_t made = from < out.size() ? (out.size() - from) / channels : 0;
+        place_frames(out.data() + std::min(from, out.size()), std::min<std::size_t>(converted.frames, made),
+                     channels, voice.samples.data() + converted.first_sample,
+                     static_cast<std::size_t>(voice.channels));
     }
 }
 
 }  // namespace
 
-PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz) {
+PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz, int device_channels) {
     PreparedVoice voice;
-    voice.channels = chain.channels;
+    voice.channels = device_channels;
     voice.rate_hz = device_rate_hz;
     voice.pieces = chain.pieces;
     std::size_t samples = 0;
@@ -132,8 +151,6 @@ PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz) {
         }
         converted.rate_hz = static_cast<std::uint32_t>(device_rate_hz);
     }
-    // With room for a conversion's tail after the last piece.
-    voice.samples.reserve(samples + 64 * static_cast<std::size_t>(voice.channels));
     voice.samples.resize(samples);
 
     for (std::size_t i = 0; i < chain.pieces.size(); ++i)
@@ -145,25 +162,18 @@ PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz) {
                        !joins(before(chain.pieces, to_convert[0]), chain.pieces[to_convert[0]]) &&
                        !joins(after(chain.pieces, to_convert[0]), chain.pieces[to_convert[0]]);
     if (alone && to_convert[0] + 1 == chain.pieces.size()) {
-        // The common case, one piece converted as the voice's last: straight
-        // into place, its filter's tail in the room reserved.
+        // The common case, one piece converted as the voice's last: as one
+        // signal, without the context and the streaming the general case
+        // needs (several times faster).
         const Piece& piece = chain.pieces[to_convert[0]];
         const Piece& converted = voice.pieces[to_convert[0]];
-        std::vector<float> source(std::size_t{piece.frames} * voice.channels);
+        const std::size_t channels = static_cast<std::size_t>(chain.channels);
+        std::vector<float> source(std::size_t{piece.frames} * channels);
         put_frames(chain, piece, 0, piece.frames, source.data());
-        std::size_t capacity = resampled_capacity(piece.frames, piece.rate_hz, device_rate_hz);
-        std::size_t end = converted.first_sample +
-                          std::max(std::size_t{converted.frames}, capacity) * voice.channels;
-        voice.samples.resize(end);
-        std::size_t made = resample(source, voice.channels, piece.rate_hz, device_rate_hz,
-                                    voice.samples.data() + converted.first_sample);
-        voice.samples.resize(converted.first_sample +
-                             std::size_t{converted.frames} * voice.channels);
-        std::fill(voice.samples.begin() +
-                      static_cast<std::ptrdiff_t>(converted.first_sample +
-                                                  std::min<std::size_t>(made, converted.frames) *
-                                                      voice.channels),
-                  voice.samples.end(), 0.0f);
+        std::vector<float> out(resampled_capacity(piece.frames, piece.rate_hz, device_rate_hz) * channels);
+        const std::size_t made = resample(source, chain.channels, piece.rate_hz, device_rate_hz, out.data());
+        place_frames(out.data(), std::min<std::size_t>(made, converted.frames), channels,
+                     voice.samples.data() + converted.first_sample, static_cast<std::size_t>(voice.channels));
         return voice;
     }
     std::map<std::uint32_t, std::vector<std::size_t>> by_rate;

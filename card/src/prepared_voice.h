@@ -1,7 +1,7 @@
 // A voice chain made ready to play at the output device's rate.  Play
 // does the heavy work on the main thread, so the audio thread only copies:
 // every sound piece is converted to the device's rate (resample.h), and
-// silence becomes a count of device frames.  A sound piece is converted
+// silence becomes a count of device frames, at the device's channel count.  A sound piece is converted
 // together with the frames that play next to it (its neighbours at the
 // same rate, round a loop the way the loop goes), so joins stay seamless.
 #pragma once
@@ -18,13 +18,13 @@ struct PreparedVoice {
     // As in the chain, at the device's rate; first_sample indexes samples.
     std::vector<Piece> pieces;
     std::vector<float> samples;  // interleaved at `channels`, in [-1, 1]
-    int channels = 1;
+    int channels = 1;            // the device's
     int rate_hz = 0;
 };
 
 // Main thread; allocates.  Throws std::runtime_error when a conversion
 // fails.
-PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz);
+PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz, int device_channels);
 
 // A place in a prepared voice that the audio thread reads forward, round
 // its loops.  It neither locks nor allocates.  The voice must outlive it.

@@ -126,7 +126,7 @@ void VoiceDriver::output_voice(const platform::RealModeRegisters& regs, std::byt
     std::span<const std::byte> segment = dos::real_mode_segment(regs.es);
     try {
         VoiceChain chain = read_voice_chain(segment, regs.edi & 0xFFFF);
-        PreparedVoice voice = prepare_voice(chain, player_.format().rate_hz);
+        PreparedVoice voice = prepare_voice(chain, player_.format().rate_hz, player_.format().channels);
         bool has_frames =
             std::any_of(voice.pieces.begin(), voice.pieces.end(), [](const Piece& piece) {
                 return (piece.kind == Piece::Kind::kSound || piece.kind == Piece::Kind::kSilence) &&

@@ -6,9 +6,6 @@
 namespace card {
 namespace {
 
-// The most frames render reads from a voice at once.
-constexpr std::size_t kChunkFrames = 512;
-
 }  // namespace
 
 void store_status(std::uint16_t* status_word, std::uint16_t value) {
@@ -24,13 +21,11 @@ struct VoicePlayer::Voice {
     Voice(PreparedVoice prepared_voice, std::uint16_t* word, std::uint16_t voice_token)
         : prepared(std::move(prepared_voice)),
           cursor(prepared),
-          chunk(kChunkFrames * static_cast<std::size_t>(prepared.channels)),
           status_word(word),
           token(voice_token) {}
 
     PreparedVoice prepared;
     VoiceCursor cursor;        // audio thread
-    std::vector<float> chunk;  // audio thread
     std::uint16_t* status_word;
     std::uint16_t token;
     std::atomic<bool> ended{false};  // set once by the audio thread
@@ -139,30 +134,12 @@ void VoicePlayer::render(std::span<float> out) {
     std::size_t done = 0;
     Voice* voice = current_.load();
     if (voice && !paused_.load() && !voice->ended.load(std::memory_order_relaxed)) {
-        const std::size_t channels = static_cast<std::size_t>(voice->prepared.channels);
-        while (done < frames) {
-            std::size_t want = std::min(frames - done, kChunkFrames);
-            std::size_t got = voice->cursor.read(voice->chunk.data(), want);
-            const float* from = voice->chunk.data();
-            float* to = out.data() + done * out_channels;
-            if (channels == out_channels) {
-                std::copy(from, from + got * channels, to);
-            } else if (channels == 1) {
-                for (std::size_t i = 0; i < got; ++i)
-                    for (std::size_t c = 0; c < out_channels; ++c)
-                        to[i * out_channels + c] = from[i];
-            } else {
-                // A stereo voice on a mono device: both sides mixed.
-                for (std::size_t i = 0; i < got; ++i)
-                    to[i] = 0.5f * (from[2 * i] + from[2 * i + 1]);
-            }
-            done += got;
-            // The word falls with the voice's last frame, not a call later.
-            if (got < want || voice->cursor.at_end()) {
-                voice->ended.store(true);
-                clear_status_if(voice->status_word, voice->token);
-                break;
-            }
+        // The voice is prepared at the device's channel count.
+        done = voice->cursor.read(out.data(), frames);
+        // The word falls with the voice's last frame, not a call later.
+        if (done < frames || voice->cursor.at_end()) {
+            voice->ended.store(true);
+            clear_status_if(voice->status_word, voice->token);
         }
     }
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(done * out_channels), out.end(), 0.0f);
