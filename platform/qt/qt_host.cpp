@@ -68,11 +68,8 @@ QtHost::QtHost(const char* program_name) : impl_(std::make_unique<Impl>(program_
 
 QtHost::~QtHost() {
     if (host() == this) set_host(nullptr);
-    // Children first: their widgets live inside their parents'.
-    while (!impl_->mirrors.empty()) {
-        auto last = std::prev(impl_->mirrors.end());
-        impl_->mirrors.erase(last);
-    }
+    // Every mirror's widgets are guarded, so the order does not matter.
+    impl_->mirrors.clear();
 }
 
 void QtHost::wait_for_input(std::optional<std::uint32_t> deadline_ms) {

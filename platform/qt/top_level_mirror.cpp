@@ -91,7 +91,7 @@ TopLevelMirror::TopLevelMirror(HWND hwnd, QWidget* owner, const MirrorServices& 
 }
 
 TopLevelMirror::~TopLevelMirror() {
-    delete frame_;
+    delete frame_.data();
 }
 
 void TopLevelMirror::build_menu_bar() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -39,7 +40,9 @@ class TopLevelMirror : public WindowMirror {
 
     HWND hwnd_;
     MirrorServices services_;
-    QWidget* frame_ = nullptr;  // owned here (a window has no Qt parent to own it)
+    // Owned here; a dialog's frame is also a Qt child of its owner's, so
+    // whichever goes first, the other sees it gone.
+    QPointer<QWidget> frame_;
     QMenuBar* menu_bar_ = nullptr;
     ClientArea* client_ = nullptr;
 };
