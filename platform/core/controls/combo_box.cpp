@@ -5,49 +5,30 @@
 #include "platform/controls/combo_box.h"
 
 #include "../string_params.h"
-#include "dialog_controls.h"
+#include "string_list.h"
 
 namespace platform {
 namespace {
 
-struct ComboBoxState : ControlState {
-    std::vector<std::string> items;
-    int selection = -1;
-};
+struct ComboBoxState : StringListState {};
+
+constexpr StringListMessages kComboBoxMessages{CB_RESETCONTENT, CB_SETCURSEL, CB_GETCURSEL, CB_GETCOUNT, CB_ERR};
 
 LRESULT combo_box_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ComboBoxState* state = control_state<ComboBoxState>(hwnd);
     if (!state) return 0;
-    const int count = static_cast<int>(state->items.size());
-    const int index = static_cast<int16_t>(wParam);
+    LRESULT result = 0;
+    if (answer_string_list(hwnd, *state, kComboBoxMessages, message, wParam, result)) return result;
     switch (message) {
         case CB_ADDSTRING: {
             const char* text = string_param(lParam);
             if (!text) return CB_ERR;
             state->items.emplace_back(text);
             notify_changed(hwnd, WindowChange::Control);
-            return count;
+            return state->count() - 1;
         }
-        case CB_RESETCONTENT:
-            state->items.clear();
-            state->selection = -1;
-            notify_changed(hwnd, WindowChange::Control);
-            return CB_OKAY;
-        case CB_SETCURSEL:
-            state->selection = index >= 0 && index < count ? index : -1;
-            notify_changed(hwnd, WindowChange::Control);
-            return state->selection >= 0 ? index : CB_ERR;
-        case CB_GETCURSEL:
-            return state->selection >= 0 ? state->selection : CB_ERR;
-        case CB_GETCOUNT:
-            return count;
         case kComboSelectMessage:
-            if (index < 0 || index >= count) return 0;
-            if (index != state->selection) {
-                state->selection = index;
-                notify_changed(hwnd, WindowChange::Control);
-            }
-            notify_parent(hwnd, CBN_SELCHANGE);
+            if (user_chose(hwnd, *state, entry_index(wParam))) notify_parent(hwnd, CBN_SELCHANGE);
             return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);

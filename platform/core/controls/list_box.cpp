@@ -9,18 +9,14 @@
 #include <strings.h>
 
 #include "../string_params.h"
-#include "dialog_controls.h"
+#include "string_list.h"
 
 namespace platform {
 namespace {
 
-struct ListBoxState : ControlState {
-    std::vector<std::string> items;
-    int selection = -1;
-};
+struct ListBoxState : StringListState {};
 
-// wParam is 16 bits: (WPARAM)-1 means "none".
-int index_of(WPARAM wParam) { return static_cast<int16_t>(wParam); }
+constexpr StringListMessages kListBoxMessages{LB_RESETCONTENT, LB_SETCURSEL, LB_GETCURSEL, LB_GETCOUNT, LB_ERR};
 
 LRESULT add_string(HWND hwnd, ListBoxState& state, const char* text) {
     if (!text) return LB_ERR;
@@ -42,40 +38,20 @@ LRESULT list_box_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ListBoxState* state = control_state<ListBoxState>(hwnd);
     if (!state) return 0;
     const bool notify = (find_window(hwnd)->style & LBS_NOTIFY) != 0;
-    const int count = static_cast<int>(state->items.size());
+    LRESULT result = 0;
+    if (answer_string_list(hwnd, *state, kListBoxMessages, message, wParam, result)) return result;
     switch (message) {
         case LB_ADDSTRING:
             return add_string(hwnd, *state, string_param(lParam));
-        case LB_RESETCONTENT:
-            state->items.clear();
-            state->selection = -1;
-            notify_changed(hwnd, WindowChange::Control);
-            return 0;
-        case LB_SETCURSEL: {
-            const int index = index_of(wParam);
-            state->selection = index >= 0 && index < count ? index : -1;
-            notify_changed(hwnd, WindowChange::Control);
-            return index >= 0 && index < count ? index : LB_ERR;
-        }
-        case LB_GETCURSEL:
-            return state->selection >= 0 ? state->selection : LB_ERR;
-        case LB_GETCOUNT:
-            return count;
         case LB_GETTEXTLEN: {
-            const int index = index_of(wParam);
-            return index >= 0 && index < count ? static_cast<LRESULT>(state->items[index].size()) : LB_ERR;
+            const int index = entry_index(wParam);
+            return state->has(index) ? static_cast<LRESULT>(state->items[index].size()) : LB_ERR;
         }
         case kListSelectMessage:
-        case kListDoubleClickMessage: {
-            const int index = index_of(wParam);
-            if (index < 0 || index >= count) return 0;
-            if (state->selection != index) {
-                state->selection = index;
-                notify_changed(hwnd, WindowChange::Control);
-            }
-            if (notify) notify_parent(hwnd, message == kListSelectMessage ? LBN_SELCHANGE : LBN_DBLCLK);
+        case kListDoubleClickMessage:
+            if (user_chose(hwnd, *state, entry_index(wParam)) && notify)
+                notify_parent(hwnd, message == kListSelectMessage ? LBN_SELCHANGE : LBN_DBLCLK);
             return 0;
-        }
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }
