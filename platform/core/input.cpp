@@ -11,14 +11,7 @@
 namespace platform {
 
 bool accepts_input(HWND hwnd) {
-    const Window* window = find_window(hwnd);
-    for (int depth = 0; window && depth < 64; ++depth) {
-        if (window->destroying || !(window->style & WS_VISIBLE) || (window->style & WS_DISABLED))
-            return false;
-        if (!(window->style & WS_CHILD)) return true;
-        window = find_window(window->parent);
-    }
-    return false;
+    return chain_shown(find_window(hwnd), WS_DISABLED);
 }
 
 bool click_button(HWND button) {

@@ -32,12 +32,7 @@ bool contains(const RECT& outer, const RECT& inner) {
 
 // Visible on the screen: the window and all its ancestors are shown.
 bool shown(const Window* window) {
-    while (window) {
-        if (!(window->style & WS_VISIBLE) || window->destroying) return false;
-        if (!(window->style & WS_CHILD)) return true;
-        window = find_window(window->parent);
-    }
-    return false;
+    return chain_shown(window);
 }
 
 void invalidate(Window* window, const RECT* rect, bool erase) {

@@ -98,6 +98,16 @@ Window* find_window(HWND hwnd) {
     return it == windows.end() ? nullptr : it->second.get();
 }
 
+bool chain_shown(const Window* window, DWORD forbidden) {
+    // Parents of children always exist; the bound guards a corrupt table.
+    for (int depth = 0; window && depth < 64; ++depth) {
+        if (window->destroying || !(window->style & WS_VISIBLE) || (window->style & forbidden)) return false;
+        if (!(window->style & WS_CHILD)) return true;
+        window = find_window(window->parent);
+    }
+    return false;
+}
+
 std::string upper_ascii(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;

@@ -136,6 +136,10 @@ void invalidate_all(HWND hwnd, bool erase);
 // time; false when none is due.
 bool take_due_timer(MSG* msg);
 
+// True when the window and every ancestor up to its top-level window are
+// visible, not being destroyed, and have none of the `forbidden` style
+// bits.
+bool chain_shown(const Window* window, DWORD forbidden = 0);
 // True when the window and every ancestor are visible and enabled, and its
 // top-level window is enabled: the window can take the user's input.
 bool accepts_input(HWND hwnd);
