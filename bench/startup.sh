@@ -15,25 +15,15 @@ for program in "$corvane" "$bare"; do
     [[ -x $program ]] || { echo "not built: $program" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-mkdir -m 700 "$work/runtime"
-xvfb_pid= program_pid=
-cleanup() {
-    for pid in $program_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# The real-window tests' Xvfb session: a work directory, a private X
+# server on a free display, cleanup at exit.
+tools=()
+pid_vars=program_pid
+program_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/real_window/xvfb_session.sh"
+display=$DISPLAY
 
-display=
-for n in $(seq 161 220); do
-    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-export XDG_RUNTIME_DIR=$work/runtime SDL_AUDIODRIVER=dummy CORVANE_REPORT_FIRST_PAINT=1
+export SDL_AUDIODRIVER=dummy CORVANE_REPORT_FIRST_PAINT=1
 unset PULSE_SERVER
 
 # Milliseconds from start to first paint, one run.
