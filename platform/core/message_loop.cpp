@@ -24,10 +24,12 @@ bool take_paint(MSG* msg) {
     return true;
 }
 
-bool take_message(MSG* msg) {
+// With `with_quit`, the quit message comes after the posted ones; modal
+// loops leave it for the program's own loop.
+bool take_message(MSG* msg, bool with_quit) {
     WindowManager& m = window_manager();
     if (take_posted(msg)) return true;
-    if (m.quit_posted) {
+    if (with_quit && m.quit_posted) {
         m.quit_posted = false;
         *msg = MSG{0, WM_QUIT, static_cast<WPARAM>(m.quit_code), 0, GetCurrentTime(), {}};
         return true;
@@ -43,7 +45,7 @@ bool quit_pending() {
 
 bool pump_one() {
     MSG msg;
-    if (!take_posted(&msg) && !take_paint(&msg) && !take_due_timer(&msg)) return false;
+    if (!take_message(&msg, false)) return false;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
     return true;
@@ -75,7 +77,7 @@ void PostQuitMessage(int nExitCode) {
 // The filter is not supported: the program's loop takes every message.
 BOOL GetMessage(MSG* lpMsg, HWND, UINT, UINT) {
     for (;;) {
-        if (platform::take_message(lpMsg)) return lpMsg->message != WM_QUIT;
+        if (platform::take_message(lpMsg, true)) return lpMsg->message != WM_QUIT;
         platform::host()->wait_for_input(platform::next_timer_due_ms());
     }
 }
