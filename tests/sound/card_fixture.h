@@ -7,8 +7,10 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "card/capturing_audio.h"
+#include "card_machine.h"
 #include "card/driver_file.h"
 #include "card/install.h"
 #include "platform/dos.h"
@@ -22,7 +24,7 @@ namespace card_test {
 using platform::RealModeRegisters;
 
 inline std::vector<unsigned char> DriverFileBytes() {
-    std::vector<unsigned char> bytes = corvane_test::read_file(CORVANE_TEST_DRIVER_FILE);
+    std::vector<unsigned char> bytes = BuiltDriverFile();
     EXPECT_EQ(bytes.size(), card::driver_file::kFileBytes) << CORVANE_TEST_DRIVER_FILE;
     return bytes;
 }
@@ -32,16 +34,12 @@ class CardTest : public ::testing::Test {
     void SetUp() override {
         dos::reset();
         dos::throw_on_fault();
-        std::vector<unsigned char> driver = DriverFileBytes();
-        DWORD block = GlobalDosAlloc(static_cast<DWORD>(driver.size()));
-        ASSERT_NE(block, 0u);
-        driver_selector = LOWORD(block);
-        driver_segment = HIWORD(block);
-        _fmemcpy(MAKELP<char>(driver_selector, 0), driver.data(), driver.size());
-        block = GlobalDosAlloc(0x10000);
-        ASSERT_NE(block, 0u);
-        voice_selector = LOWORD(block);
-        voice_segment = HIWORD(block);
+        DriverFileBytes();  // checks the built file's size
+        machine.emplace();
+        driver_selector = machine->driver_selector;
+        driver_segment = machine->driver_segment;
+        voice_selector = machine->voice_selector;
+        voice_segment = machine->voice_segment;
         Install();
     }
     void TearDown() override {
@@ -64,10 +62,7 @@ class CardTest : public ::testing::Test {
     // Calls a driver function with the registers given, as the DPMI host
     // does for the program; expects the entry to run.
     RealModeRegisters Call(std::uint16_t function, RealModeRegisters regs = {}) {
-        regs.ebx = function;
-        regs.cs = driver_segment;
-        regs.ip = 0;
-        EXPECT_EQ(DPMI_CallRealModeProcedure(&regs), 0) << "function " << function;
+        EXPECT_EQ(machine->call(function, regs), 0) << "function " << function;
         return regs;
     }
     std::uint32_t Initialise() { return Call(3).eax; }
@@ -79,9 +74,7 @@ class CardTest : public ::testing::Test {
         regs.edi = offset;
         Call(6, regs);
     }
-    void Put(const voc::Bytes& bytes, std::uint16_t offset) {
-        _fmemcpy(MAKELP<char>(voice_selector, offset), bytes.data(), bytes.size());
-    }
+    void Put(const voc::Bytes& bytes, std::uint16_t offset) { machine->put(bytes, offset); }
     void Record(std::uint32_t rate_hz, std::uint32_t capacity, std::uint16_t offset = 26) {
         RealModeRegisters regs{};
         regs.eax = rate_hz;
@@ -97,9 +90,7 @@ class CardTest : public ::testing::Test {
         Call(4, regs);
     }
 
-    WORD Status() const {
-        return MAKELP<WORD>(driver_selector, card::driver_file::kStatusWordOffset)[0];
-    }
+    WORD Status() const { return machine->status(); }
     BYTE VoiceByte(std::uint32_t offset) const {
         return MAKELP<BYTE>(voice_selector, static_cast<WORD>(offset))[0];
     }
@@ -117,6 +108,7 @@ class CardTest : public ::testing::Test {
         return played;
     }
 
+    std::optional<DosMachine> machine;
     WORD driver_selector = 0, driver_segment = 0;
     WORD voice_selector = 0, voice_segment = 0;
     card::CapturingOutput* output = nullptr;

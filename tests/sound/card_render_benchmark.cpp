@@ -12,6 +12,7 @@
 #include "card/audio_device.h"
 #include "card/driver_file.h"
 #include "card/install.h"
+#include "card_machine.h"
 #include "platform/dos.h"
 #include "platform/realmode.h"
 #include "test_support.h"
@@ -41,16 +42,9 @@ class FastOutput final : public card::AudioOutput {
     bool open_ = false;
 };
 
-struct Machine {
+// The card at the benchmark's device: fast periods, no microphone.
+struct Machine : card_test::DosMachine {
     Machine() {
-        std::vector<unsigned char> driver = corvane_test::read_file(CORVANE_TEST_DRIVER_FILE);
-        DWORD block = GlobalDosAlloc(static_cast<DWORD>(driver.size()));
-        driver_selector = LOWORD(block);
-        driver_segment = HIWORD(block);
-        _fmemcpy(MAKELP<char>(driver_selector, 0), driver.data(), driver.size());
-        block = GlobalDosAlloc(0x10000);
-        voice_selector = LOWORD(block);
-        voice_segment = HIWORD(block);
         auto out = std::make_unique<FastOutput>();
         output = out.get();
         card::install_card(std::move(out), nullptr, {});
@@ -62,21 +56,13 @@ struct Machine {
     }
     std::uint32_t call(std::uint16_t function, std::uint16_t es = 0, std::uint16_t di = 0) {
         platform::RealModeRegisters regs{};
-        regs.ebx = function;
-        regs.cs = driver_segment;
         regs.es = es;
         regs.edi = di;
-        DPMI_CallRealModeProcedure(&regs);
+        DosMachine::call(function, regs);
         return regs.eax;
     }
-    WORD status() const {
-        return MAKELP<WORD>(driver_selector, card::driver_file::kStatusWordOffset)[0];
-    }
-    void put(const Bytes& chain) {
-        _fmemcpy(MAKELP<char>(voice_selector, 0), chain.data(), chain.size());
-    }
+    void put(const Bytes& chain) { DosMachine::put(chain, 0); }
 
-    WORD driver_selector = 0, driver_segment = 0, voice_selector = 0, voice_segment = 0;
     FastOutput* output = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "card/capturing_audio.h"
 #include "card/driver_file.h"
 #include "card/install.h"
+#include "card_machine.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/realmode.h"
@@ -71,9 +72,6 @@ class DriverInit : public ::testing::Test {
     void PutDriverFile(const std::vector<unsigned char>& bytes) {
         corvane_test::write_file(dir.path() / "ct-voice.drv", bytes);
     }
-    static std::vector<unsigned char> BuiltDriverFile() {
-        return corvane_test::read_file(CORVANE_TEST_DRIVER_FILE);
-    }
     // Stands in for the card: records each call and answers AX = result.
     void FakeDriver(std::uint32_t result) {
         platform::register_escape(card::driver_file::kEscapeNumber,
@@ -114,7 +112,7 @@ class DriverInit : public ::testing::Test {
 };
 
 TEST_F(DriverInit, LoadsTheDriverAndInitialisesTheCard) {
-    std::vector<unsigned char> file = BuiltDriverFile();
+    std::vector<unsigned char> file = card_test::BuiltDriverFile();
     PutDriverFile(file);
     InstallCard();
     EXPECT_EQ(Init(), 1);
@@ -136,7 +134,7 @@ TEST_F(DriverInit, LoadsTheDriverAndInitialisesTheCard) {
 }
 
 TEST_F(DriverInit, InitialisesWithFunction3AndTheDpmiFrame) {
-    PutDriverFile(BuiltDriverFile());
+    PutDriverFile(card_test::BuiltDriverFile());
     FakeDriver(0);
     EXPECT_EQ(Init(), 1);
     ASSERT_EQ(calls.size(), 1u);
@@ -151,7 +149,7 @@ TEST_F(DriverInit, InitialisesWithFunction3AndTheDpmiFrame) {
 }
 
 TEST_F(DriverInit, EveryCallEntersAtTheDriversStartWhateverTheBlockHeld) {
-    PutDriverFile(BuiltDriverFile());
+    PutDriverFile(card_test::BuiltDriverFile());
     FakeDriver(0);
     ASSERT_EQ(Init(), 1);
     RMODE_CALL regs = {};
@@ -196,7 +194,7 @@ TEST_F(DriverInit, AMissingDriverEndsTheProgramAfterOneMessageAndCallsNothing) {
 class ShortDriverFile : public DriverInit, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(ShortDriverFile, IsNotUsedAndTheProgramGoesOnWithoutADriver) {
-    std::vector<unsigned char> file = BuiltDriverFile();
+    std::vector<unsigned char> file = card_test::BuiltDriverFile();
     file.resize(GetParam());
     PutDriverFile(file);
     FakeDriver(0);
@@ -215,7 +213,7 @@ TEST_P(ShortDriverFile, IsNotUsedAndTheProgramGoesOnWithoutADriver) {
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortDriverFile, ::testing::Values(0, 5, 150, 183));
 
 TEST_F(DriverInit, AFileJustLongEnoughIsUsed) {
-    std::vector<unsigned char> file = BuiltDriverFile();
+    std::vector<unsigned char> file = card_test::BuiltDriverFile();
     file.resize(184);
     file.resize(4000, 0xEE);  // and a longer one, too
     PutDriverFile(file);
@@ -225,7 +223,7 @@ TEST_F(DriverInit, AFileJustLongEnoughIsUsed) {
 }
 
 TEST_F(DriverInit, NoDosMemoryLeavesTheProgramWithoutADriver) {
-    PutDriverFile(BuiltDriverFile());
+    PutDriverFile(card_test::BuiltDriverFile());
     FakeDriver(0);
     dos::set_allocation_limit(0);
     EXPECT_EQ(Init(), 0);
@@ -253,7 +251,7 @@ std::ostream& operator<<(std::ostream& os, const HardwareCase& c) {
 class FailingCard : public DriverInit, public ::testing::WithParamInterface<HardwareCase> {};
 
 TEST_P(FailingCard, ReportsThenRunsTheHardwareCommandAndTakesItsOutcome) {
-    PutDriverFile(BuiltDriverFile());
+    PutDriverFile(card_test::BuiltDriverFile());
     InstallCard({0x240, 7, 1, 3});  // the image says 220
     hardware_cancel = GetParam().cancelled;
     EXPECT_EQ(Init(), GetParam().init_result);
@@ -283,7 +281,7 @@ class UnenterableDriver : public DriverInit,
                           public ::testing::WithParamInterface<UnenterableCase> {};
 
 TEST_P(UnenterableDriver, NeverCountsAsInitialised) {
-    std::vector<unsigned char> file = BuiltDriverFile();
+    std::vector<unsigned char> file = card_test::BuiltDriverFile();
     std::copy(GetParam().entry.begin(), GetParam().entry.end(), file.begin());
     PutDriverFile(file);
     if (GetParam().card_installed) InstallCard();
@@ -302,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnenterableCase{"the card not installed", {}, false}));
 
 TEST_F(DriverInit, TheStatusWordFollowsTheCardThroughAPlayback) {
-    PutDriverFile(BuiltDriverFile());
+    PutDriverFile(card_test::BuiltDriverFile());
     card::CapturingOutput* output = InstallCard();
     ASSERT_EQ(Init(), 1);
     DWORD voice = GlobalDosAlloc(100);
