@@ -1,13 +1,17 @@
 // The built-in controls: push buttons tell their parent of clicks, scroll
 // bars move only when the program moves them, static text keeps its
-// alignment; the user's input reaches only windows that can take it.
+// alignment and a path static shows its end, an edit box bounds what the
+// user adds in characters; the user's input reaches only windows that can
+// take it.
 
 #include <gtest/gtest.h>
 
 #include "platform/controls/button.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/controls/static_text.h"
+#include "platform/dialog_input.h"
 #include "platform/input.h"
+#include "resources/dialog_templates.h"
 #include "window_fixture.h"
 
 namespace {
@@ -152,6 +156,120 @@ TEST_F(Controls, StaticTextKeepsItsAlignment) {
     EXPECT_FALSE(platform::static_view(top));
     EXPECT_FALSE(platform::scroll_bar_view(top));
     EXPECT_FALSE(platform::button_view(top));
+}
+
+TEST_F(Controls, APathStaticGivesUpItsFrontAndKeepsItsWholeText) {
+    struct Case {
+        const char* what;
+        DWORD style;
+        platform::TextAlign align;
+        platform::TextOverflow overflow;
+    } cases[] = {
+        {"a plain static", SS_LEFT, platform::TextAlign::Left, platform::TextOverflow::Clip},
+        {"a path static", SS_LEFT | SS_PATHELLIPSIS, platform::TextAlign::Left,
+         platform::TextOverflow::ElideFront},
+        {"a centred path static", SS_CENTER | SS_PATHELLIPSIS, platform::TextAlign::Center,
+         platform::TextOverflow::ElideFront},
+        {"the end ellipsis, not the path's", SS_LEFT | 0x4000, platform::TextAlign::Left,
+         platform::TextOverflow::Clip},
+        {"the word ellipsis, not the path's", SS_LEFT | 0xC000, platform::TextAlign::Left,
+         platform::TextOverflow::Clip},
+    };
+    const std::string path = "/home/someone/Music/recordings/2024/voices";
+    for (const Case& c : cases) {
+        HWND label = Child("STATIC", path.c_str(), WS_VISIBLE | c.style, 6);
+        std::optional<platform::StaticView> view = platform::static_view(label);
+        ASSERT_TRUE(view) << c.what;
+        EXPECT_EQ(view->align, c.align) << c.what;
+        EXPECT_EQ(view->overflow, c.overflow) << c.what;
+        char text[64];
+        EXPECT_EQ(GetWindowText(label, text, sizeof text), static_cast<int>(path.size())) << c.what;
+        EXPECT_EQ(text, path) << c.what;
+    }
+}
+
+// The file dialog's directory is a path: where the user is shows at its end.
+TEST_F(Controls, TheFileDialogsDirectoryIsAPathStatic) {
+    const DLGITEMTEMPLATE* directory = nullptr;
+    for (UINT i = 0; i < OpenFileDialog.itemCount; ++i)
+        if (OpenFileDialog.items[i].id == IDC_FILEDIR) directory = &OpenFileDialog.items[i];
+    ASSERT_NE(directory, nullptr);
+    HWND label = Child(directory->className, "", directory->style, IDC_FILEDIR);
+    ASSERT_TRUE(platform::static_view(label));
+    EXPECT_EQ(platform::static_view(label)->overflow, platform::TextOverflow::ElideFront);
+    EXPECT_FALSE(platform::static_view(label)->mnemonics) << "a directory's '&' is part of its name";
+}
+
+TEST_F(Controls, AStaticsAmpersandsMarkMnemonicsUnlessItHasNoPrefixes) {
+    struct Case {
+        const char* text;
+        bool mnemonics;
+        const char* shown;
+    } cases[] = {
+        {"&Open", true, "Open"},           {"Rock && Roll", true, "Rock & Roll"},
+        {"Rock & Roll", true, "Rock  Roll"}, {"trailing &", true, "trailing "},
+        {"Rock & Roll", false, "Rock & Roll"}, {"&&", false, "&&"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::shown_static_text(c.text, c.mnemonics), c.shown)
+            << c.text << (c.mnemonics ? " with" : " without") << " mnemonics";
+    EXPECT_TRUE(platform::static_view(Child("STATIC", "&Rate", WS_VISIBLE | SS_LEFT, 6))->mnemonics);
+    EXPECT_FALSE(
+        platform::static_view(Child("STATIC", "a&b", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7))->mnemonics);
+}
+
+// What the user types into an edit box: the limit counts characters, not
+// bytes; it bounds what the user puts in, never the rest of the text, and
+// a longer text the program set stays.  A refused edit tells nothing.
+TEST_F(Controls, AnEditBoxBoundsWhatTheUserPutsInInCharacters) {
+    auto times = [](int n, const std::string& what) {
+        std::string result;
+        for (int i = 0; i < n; ++i) result += what;
+        return result;
+    };
+    const std::string e_acute = "\xC3\xA9";
+    constexpr std::size_t kEnd = std::string::npos;
+    struct Case {
+        const char* what;
+        const char* program_text;
+        int limit;
+        std::string typed;
+        std::size_t caret;  // in bytes of `typed`
+        std::string kept;
+    } cases[] = {
+        {"seven two-byte letters fit a box of ten", "", 10, times(7, e_acute), kEnd, times(7, e_acute)},
+        {"twelve two-byte letters stop at ten", "", 10, times(12, e_acute), kEnd, times(10, e_acute)},
+        {"a four-byte letter is one", "", 3, times(4, "\xF0\x9F\x8E\xB5"), kEnd,
+         times(3, "\xF0\x9F\x8E\xB5")},
+        {"a key in the middle of a full box is refused", "0123456789", 10, "01234x56789", 6, "0123456789"},
+        {"a paste in the middle keeps what fits and all that follows", "abc", 5, "aXYZbc", 4, "aXYbc"},
+        {"a paste over the whole text is cut at its end, whatever it shares with the old", "8000", 5,
+         "110250", kEnd, "11025"},
+        {"a deletion from the program's longer text keeps the rest", "12345678", 5, "1234578", 5,
+         "1234578"},
+        {"a key into the program's longer text is refused", "12345678", 5, "123456789", 9, "12345678"},
+        {"a replacement in the program's longer text keeps its length at most", "12345678", 5,
+         "1abcdef5678", 7, "1abc5678"},
+        {"a letter among two-byte letters in a full box is refused", "\xC3\xA9\xC3\xA9\xC3\xA9", 3,
+         e_acute + "x" + times(2, e_acute), 3, times(3, e_acute)},
+    };
+    WORD id = 20;
+    for (const Case& c : cases) {
+        HWND edit = Child("EDIT", "", WS_VISIBLE, ++id);
+        SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
+        SetWindowText(edit, c.program_text);
+        Pump();
+        platform::MessageSpy spy;
+        EXPECT_TRUE(platform::type_text(edit, c.typed, c.caret)) << c.what;
+        char text[64];
+        GetWindowText(edit, text, sizeof text);
+        EXPECT_EQ(text, c.kept) << c.what;
+        EXPECT_EQ(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(c.kept.size())) << c.what;
+        Pump();
+        std::vector<Msg> told;
+        if (c.kept != c.program_text) told.push_back({top, WM_COMMAND, id, MAKELONG(edit, EN_CHANGE)});
+        EXPECT_EQ(corvane_test::Logged(spy, {WM_COMMAND}), told) << c.what;
+    }
 }
 
 TEST_F(Controls, TheSystemClassesCannotBeTakenByTheProgram) {

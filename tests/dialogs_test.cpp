@@ -1,5 +1,6 @@
 // Dialogs from templates: the layout in dialog units, DialogBox's course,
-// the dialog manager's keys and focus, and the controls dialogs bring.
+// the dialog manager's keys and focus, the controls dialogs bring, and
+// message boxes, which are dialogs of their own: their layout and keys.
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,22 @@ const DLGITEMTEMPLATE kChoiceItems[] = {
 };
 const DLGTEMPLATE kChoice = {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 35, 181, 95, "Choice", kChoiceItems, 8};
 
+// A dialog whose template names a default push button other than Ok,
+// with a real Cancel button (2) and a check box among the tab stops.
+const DLGITEMTEMPLATE kDefaultsItems[] = {
+    {3, "EDIT", "", 4, 4, 60, 12, kChild | WS_BORDER | WS_TABSTOP},
+    {1, "BUTTON", "Ok", 70, 4, 30, 13, kChild | WS_TABSTOP},
+    {2, "BUTTON", "Cancel", 70, 20, 30, 13, kChild | WS_TABSTOP},
+    {6, "BUTTON", "Apply", 70, 36, 30, 13, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {7, "BUTTON", "Loop", 4, 20, 40, 12, kChild | WS_TABSTOP | BS_AUTOCHECKBOX},
+};
+const DLGTEMPLATE kDefaults = {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 110, 60, "Defaults",
+                               kDefaultsItems, 5};
+
 const RESOURCEENTRY kResources[] = {
     {RT_DIALOG, "SETTINGS", &kSettings, 1},
     {RT_DIALOG, "CHOICE", &kChoice, 1},
+    {RT_DIALOG, "DEFAULTS", &kDefaults, 1},
 };
 
 // What the dialog procedure under test does: every message is logged, the
@@ -194,6 +208,183 @@ TEST_F(Dialogs, EnterIsOkAndEscapeIsCommandTwoWhichClosesNothing) {
     EXPECT_EQ(HIWORD(commands[0].lParam), BN_CLICKED);
     EXPECT_EQ(commands[1].wParam, IDOK);
     EXPECT_EQ(commands[2].wParam, 4);
+}
+
+// What the user's Enter gives (the command, its control and BN_CLICKED),
+// by where the focus is and what is disabled; 0: Enter does nothing.
+TEST_F(Dialogs, EnterPressesTheFocusedPushButtonElseTheEnabledDefaultOne) {
+    struct Case {
+        const char* what;
+        LPCSTR dialog;
+        int focus;     // the control with the focus; 0 for none
+        int disabled;  // a control disabled after the focus went there; 0 for none
+        int pressed;
+    } cases[] = {
+        {"focus in the edit box: Ok, the default when the template names none", "SETTINGS", 2, 0, IDOK},
+        {"focus on Cancel: Cancel", "SETTINGS", 4, 0, 4},
+        {"Ok disabled: nothing", "SETTINGS", 2, IDOK, 0},
+        {"the focused push button disabled: nothing, not Ok", "SETTINGS", 4, 4, 0},
+        {"the template's default push button", "DEFAULTS", 3, 0, 6},
+        {"focus on a check box: the default push button", "DEFAULTS", 7, 0, 6},
+        {"focus on Ok, which is not the default: Ok", "DEFAULTS", 1, 0, IDOK},
+        {"the named default disabled: nothing, not Ok", "DEFAULTS", 3, 6, 0},
+        {"no control 1 and no focus: IDOK all the same, without a control", "CHOICE", 0, 0, IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog_log.clear();
+        dialog_behaviour = [](HWND, UINT message, WPARAM, LPARAM) -> BOOL { return message == WM_INITDIALOG; };
+        HWND dialog = 0;
+        host.on_dialog(c.dialog, [&](HWND hDlg) {
+            dialog = hDlg;
+            SetFocus(c.focus ? GetDlgItem(hDlg, c.focus) : 0);
+            if (c.disabled) EnableWindow(GetDlgItem(hDlg, c.disabled), FALSE);
+            ASSERT_TRUE(platform::press_key(hDlg, platform::DialogKey::Enter));
+        });
+        std::vector<corvane_test::Msg> expected;
+        host.then([&] {
+            if (c.pressed)
+                expected.push_back({dialog, WM_COMMAND, static_cast<WPARAM>(c.pressed),
+                                    MAKELONG(GetDlgItem(dialog, c.pressed), BN_CLICKED)});
+            EndDialog(dialog, 0);
+        });
+        Run(c.dialog);
+        std::vector<corvane_test::Msg> commands;
+        for (const auto& m : dialog_log)
+            if (m.message == WM_COMMAND) commands.push_back(m);
+        EXPECT_MESSAGES(expected, commands);
+    }
+}
+
+// A quit message ends the modal loop through the dialog's own Cancel: the
+// result is what the dialog gave EndDialog, or 0 when it did not end, and
+// the quit waits for the program's loop.
+TEST_F(Dialogs, AQuitMessageCancelsTheDialogAndStaysForTheProgramsLoop) {
+    struct Case {
+        const char* what;
+        bool ends_on_cancel;
+        int result;
+    } cases[] = {
+        {"a dialog that ends on Cancel returns its own result", true, 5},
+        {"a dialog that stays open returns 0", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog_log.clear();
+        dialog_behaviour = EndOn(c.ends_on_cancel ? IDCANCEL : 99, 5);
+        HWND dialog = 0;
+        std::vector<corvane_test::Msg> expected;
+        host.on_dialog("DEFAULTS", [&](HWND hDlg) {
+            dialog = hDlg;
+            expected = {{hDlg, WM_COMMAND, 7, MAKELONG(GetDlgItem(hDlg, 7), BN_CLICKED)},
+                        {hDlg, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(hDlg, IDCANCEL), BN_CLICKED)}};
+            // What the user did before the quit still reaches the dialog first.
+            platform::click_button(GetDlgItem(hDlg, 7));
+            PostQuitMessage(3);
+        });
+        EXPECT_EQ(Run("DEFAULTS"), c.result);
+        EXPECT_FALSE(IsWindow(dialog));
+        EXPECT_TRUE(IsWindowEnabled(top));
+        std::vector<corvane_test::Msg> commands;
+        for (const auto& m : dialog_log)
+            if (m.message == WM_COMMAND) commands.push_back(m);
+        EXPECT_MESSAGES(expected, commands);
+        ASSERT_TRUE(platform::quit_pending());
+        MSG msg{};
+        EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+        EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+        EXPECT_EQ(msg.wParam, 3u);
+    }
+}
+
+TEST(MessageBoxLayout, ButtonsDefaultAndKeysOfEveryType) {
+    struct Case {
+        UINT flags;
+        std::vector<int> buttons;
+        int default_button;
+        int escape;  // also what a quit answers; 0: Escape does nothing
+    } cases[] = {
+        {MB_OK, {IDOK}, IDOK, IDOK},
+        {MB_OK | MB_DEFBUTTON2, {IDOK}, IDOK, IDOK},
+        {MB_OKCANCEL, {IDOK, IDCANCEL}, IDOK, IDCANCEL},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL, IDCANCEL},
+        {MB_OKCANCEL | MB_DEFBUTTON3, {IDOK, IDCANCEL}, IDOK, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, IDABORT, 0},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE, 0},
+        {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDYES, IDCANCEL},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, {IDYES, IDNO, IDCANCEL}, IDNO, IDCANCEL},
+        {MB_YESNO, {IDYES, IDNO}, IDYES, 0},
+        {MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, {IDYES, IDNO}, IDNO, 0},
+        {MB_RETRYCANCEL | MB_ICONHAND | MB_SYSTEMMODAL, {IDRETRY, IDCANCEL}, IDRETRY, IDCANCEL},
+        {0x000E, {IDOK}, IDOK, IDOK},  // no such type
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
+        const platform::MessageBoxLayout layout = platform::message_box_layout(c.flags);
+        EXPECT_EQ(layout.buttons, c.buttons);
+        EXPECT_EQ(layout.default_button(), c.default_button);
+        EXPECT_EQ(layout.escape_answer, c.escape);
+        EXPECT_EQ(layout.answer_to(platform::DialogKey::Escape), c.escape);
+        EXPECT_EQ(layout.quit_answer(), c.escape);
+        EXPECT_EQ(layout.answer_to(platform::DialogKey::Enter), c.default_button) << "no focus";
+        EXPECT_EQ(layout.answer_to(platform::DialogKey::Enter, 99), c.default_button) << "focus elsewhere";
+        for (int focused : c.buttons)
+            EXPECT_EQ(layout.answer_to(platform::DialogKey::Enter, focused), focused) << "focus on " << focused;
+        EXPECT_EQ(layout.answer_to(platform::DialogKey::Tab, c.buttons.back()), 0);
+    }
+}
+
+// The headless host answers a scripted key from the same layout.
+TEST_F(Dialogs, AMessageBoxAnswersScriptedKeysAsItsLayoutSays) {
+    using platform::DialogKey;
+    struct Case {
+        const char* what;
+        UINT flags;
+        std::vector<platform::BoxAnswer> script;
+        int answer;
+    } cases[] = {
+        {"Enter: the default button", MB_YESNOCANCEL | MB_DEFBUTTON2, {DialogKey::Enter}, IDNO},
+        {"Escape: Cancel", MB_YESNOCANCEL | MB_DEFBUTTON2, {DialogKey::Escape}, IDCANCEL},
+        {"Escape at a lone OK: OK", MB_OK | MB_ICONHAND, {DialogKey::Escape}, IDOK},
+        {"Escape does nothing at Yes/No; then a click", MB_YESNO, {DialogKey::Escape, IDNO}, IDNO},
+        {"nothing scripted: as Enter", MB_RETRYCANCEL | MB_DEFBUTTON2, {}, IDCANCEL},
+        {"a click on a button", MB_ABORTRETRYIGNORE, {IDIGNORE}, IDIGNORE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const platform::BoxAnswer& answer : c.script) host.answer_message_boxes({answer});
+        EXPECT_EQ(MessageBox(top, c.what, "Corvane", c.flags), c.answer);
+        EXPECT_EQ(host.message_boxes().back().answer, c.answer);
+    }
+    host.answer_message_boxes({DialogKey::Escape});
+    EXPECT_THROW(MessageBox(top, "Save now?", "Corvane", MB_YESNO), platform::ScriptError);
+}
+
+// A pending quit ends a box at once with Escape's answer, 0 where Escape
+// does nothing; the quit and the scripted answers wait.
+TEST_F(Dialogs, AMessageBoxUnderAPendingQuitGivesItsQuitAnswer) {
+    struct Case {
+        UINT flags;
+        int scripted;
+        int answer;
+    } cases[] = {
+        {MB_OK, IDOK, IDOK},
+        {MB_OKCANCEL, IDOK, IDCANCEL},
+        {MB_YESNOCANCEL, IDYES, IDCANCEL},
+        {MB_YESNO, IDYES, 0},
+        {MB_ABORTRETRYIGNORE, IDRETRY, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.flags);
+        host.answer_message_boxes({c.scripted});
+        PostQuitMessage(0);
+        EXPECT_EQ(MessageBox(top, "Save now?", "Corvane", c.flags), c.answer);
+        EXPECT_TRUE(IsWindowEnabled(top));
+        ASSERT_TRUE(platform::quit_pending());
+        MSG msg{};
+        EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+        EXPECT_EQ(MessageBox(top, "Save now?", "Corvane", c.flags), c.scripted) << "the answer waited";
+    }
 }
 
 TEST_F(Dialogs, TabMovesAmongEnabledTabStopsAndWraps) {

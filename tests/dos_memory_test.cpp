@@ -33,6 +33,29 @@ TEST_F(DosMemory, AllocationGivesSegmentHighAndSelectorLow) {
     EXPECT_EQ(static_cast<std::uint8_t>(dos::real_mode_segment(HIWORD(a))[42]), 0x5A);
 }
 
+// What the card reads a voice up to: the bytes the block was asked for.
+TEST_F(DosMemory, ABlocksEndIsWhereItsAskedForBytesEnd) {
+    DWORD a = GlobalDosAlloc(100);  // 7 paragraphs, the last 12 bytes padding
+    DWORD b = GlobalDosAlloc(16);
+    DWORD c = GlobalDosAlloc(1);
+    ASSERT_TRUE(a && b && c);
+    const std::size_t base_a = std::size_t{HIWORD(a)} * 16, base_b = std::size_t{HIWORD(b)} * 16;
+    const std::size_t base_c = std::size_t{HIWORD(c)} * 16;
+    GlobalDosFree(LOWORD(c));
+    struct Case {
+        const char* what;
+        std::size_t address, end;
+    } cases[] = {
+        {"the first byte", base_a, base_a + 100},
+        {"the last asked-for byte", base_a + 99, base_a + 100},
+        {"the paragraph padding", base_a + 111, base_a + 100},
+        {"the next block's first byte", base_a + 112, base_b + 16},
+        {"a freed block", base_c, 0},
+        {"outside the arena", 0x100000, 0},
+    };
+    for (const Case& t : cases) EXPECT_EQ(dos::block_end(t.address), t.end) << t.what;
+}
+
 TEST_F(DosMemory, ArenaAndLimitBoundAllocations) {
     EXPECT_EQ(GlobalDosAlloc(700 * 1024), 0u);  // more than conventional memory
     dos::set_allocation_limit(65536);

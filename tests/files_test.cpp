@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
@@ -143,6 +146,121 @@ TEST_F(Files, CreateKeepsModeAndWritesThroughSymlinks) {
     struct stat st;
     stat("real.voc", &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Every kind of entry a name can stand for on Linux; only ordinary files,
+// directly or through a symbolic link, are files to the program.
+class FileKinds : public Files {
+protected:
+    void SetUp() override {
+        Files::SetUp();
+        write_file("plain.voc", {7});
+        std::filesystem::create_symlink("plain.voc", "link.voc");
+        std::filesystem::create_directory("folder.voc");
+        ASSERT_EQ(::mkfifo("pipe.voc", 0644), 0);
+        std::filesystem::create_symlink("nowhere.voc", "dangling.voc");
+        std::filesystem::create_symlink("loop2.voc", "loop1.voc");
+        std::filesystem::create_symlink("loop1.voc", "loop2.voc");
+        std::filesystem::create_symlink("folder.voc", "dirlink.voc");
+    }
+    struct Kind {
+        const char* name;
+        bool is_file;
+    };
+    static constexpr Kind kKinds[] = {
+        {"plain.voc", true},    {"link.voc", true},   {"folder.voc", false}, {"pipe.voc", false},
+        {"dangling.voc", false}, {"loop1.voc", false}, {"dirlink.voc", false},
+    };
+};
+
+TEST_F(FileKinds, OnlyOrdinaryFilesOpenAndTheRestAreMissing) {
+    for (const Kind& k : kKinds) {
+        for (UINT style : {UINT{OF_READ}, UINT{OF_READWRITE}, UINT{OF_WRITE}, UINT{OF_EXIST}}) {
+            SCOPED_TRACE(std::string(k.name) + " style " + std::to_string(style));
+            // The FIFO has no writer: opening it as a file would wait here.
+            HFILE h = OpenFile(k.name, &of, style);
+            if (!k.is_file) {
+                EXPECT_EQ(h, HFILE_ERROR);
+                EXPECT_EQ(of.nErrCode, 2u);  // not found
+                continue;
+            }
+            ASSERT_NE(h, HFILE_ERROR);
+            EXPECT_EQ(of.nErrCode, 0u);
+            if (style == OF_EXIST) continue;
+            char b = 0;
+            if (style != OF_WRITE) {
+                EXPECT_EQ(_lread(h, &b, 1), 1u);
+                EXPECT_EQ(b, 7);
+            }
+            // Blocking again once open: a write through it completes.
+            EXPECT_EQ(::fcntl(h, F_GETFL) & O_NONBLOCK, 0);
+            EXPECT_EQ(_lclose(h), 0);
+        }
+    }
+}
+
+TEST_F(FileKinds, PromptForWhatIsNoFileAsForAMissingOne) {
+    host.answer_message_boxes({IDRETRY, IDCANCEL, IDCANCEL});
+    EXPECT_EQ(OpenFile("folder.voc", &of, OF_READ | OF_PROMPT | OF_CANCEL), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("pipe.voc", &of, OF_READ | OF_PROMPT | OF_CANCEL), HFILE_ERROR);
+    ASSERT_EQ(host.message_boxes().size(), 3u);
+    EXPECT_EQ(host.message_boxes()[0].text, "Cannot find file folder.voc.");
+    EXPECT_EQ(host.message_boxes()[1].text, "Cannot find file folder.voc.");  // after Retry
+    EXPECT_EQ(host.message_boxes()[2].text, "Cannot find file pipe.voc.");
+}
+
+TEST_F(FileKinds, CreateWritesOnlyOrdinaryFilesAndLeavesTheRestAsTheyWere) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        const auto before = std::filesystem::symlink_status(k.name).type();
+        const bool was_link = std::filesystem::is_symlink(k.name);
+        const std::string link_target = was_link ? std::filesystem::read_symlink(k.name).string() : "";
+        HFILE h = OpenFile(k.name, &of, OF_CREATE | OF_WRITE);
+        if (k.is_file) {
+            ASSERT_NE(h, HFILE_ERROR);
+            EXPECT_EQ(_lwrite(h, "\x08", 1), 1u);
+            EXPECT_EQ(_lclose(h), 0);
+            EXPECT_EQ(read_file("plain.voc"), (std::vector<unsigned char>{8}));
+        } else {
+            EXPECT_EQ(h, HFILE_ERROR);
+        }
+        EXPECT_EQ(std::filesystem::symlink_status(k.name).type(), before);
+        if (was_link) {
+            EXPECT_EQ(std::filesystem::read_symlink(k.name).string(), link_target);
+        }
+    }
+    // The dangling link's target was not made, and no temporary file stays.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("nowhere.voc")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".corvane-save"), std::string::npos) << entry.path();
+}
+
+// A directory or FIFO of the name in the current directory does not hide
+// the driver file further along the search.
+TEST_F(Files, BareNameSearchPassesOverWhatIsNoFile) {
+    struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a directory", [](const auto& p) { std::filesystem::create_directory(p); }},
+        {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a dangling link", [](const auto& p) { std::filesystem::create_symlink("nowhere", p); }},
+    };
+    std::filesystem::create_directories(dir.path() / "data/corvane");
+    write_file(dir.path() / "data/corvane/ct-voice.drv", {3});
+    corvane_test::ScopedEnv data_home("XDG_DATA_HOME", (dir.path() / "data").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() / "ct-voice.drv");
+        c.make(dir.path() / "ct-voice.drv");
+        HFILE h = OpenFile("ct-voice.drv", &of, OF_READ);
+        ASSERT_NE(h, HFILE_ERROR);
+        EXPECT_EQ(std::string(of.szPathName), (dir.path() / "data/corvane/ct-voice.drv").string());
+        char b = 0;
+        EXPECT_EQ(_lread(h, &b, 1), 1u);
+        EXPECT_EQ(b, 3);
+        _lclose(h);
+    }
 }
 
 TEST(RunTime, Conversions) {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -27,12 +28,16 @@
 #include <deque>
 #include <functional>
 
+#include "app/shared.h"
+#include "dialogs/file_open_dialog.h"
 #include "message_log.h"
 #include "platform/controls/list_box.h"
 #include "platform/host.h"
 #include "platform/module.h"
 #include "platform/spy.h"
 #include "platform/window_view.h"
+#include "resources/resources.h"
+#include "test_support.h"
 #include "win16.h"
 
 namespace {
@@ -93,6 +98,7 @@ constexpr const char* kLongName = "a-name-longer-than-the-limit.voc";
 struct Behaviour {
     bool check_radios = true;  // CheckRadioButton on a click of 20 or 21
     bool end_on_cancel = true;
+    int cancel_result = 0;  // what Cancel gives EndDialog
     int list_entries = 3;
 } behaviour;
 std::vector<Msg> commands;  // the WM_COMMANDs the procedure got
@@ -118,7 +124,7 @@ BOOL ProbeDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_COMMAND:
             commands.push_back({hDlg, message, wParam, lParam});
-            if (wParam == 2 && behaviour.end_on_cancel) EndDialog(hDlg, 0);
+            if (wParam == 2 && behaviour.end_on_cancel) EndDialog(hDlg, behaviour.cancel_result);
             if ((wParam == 20 || wParam == 21) && behaviour.check_radios)
                 CheckRadioButton(hDlg, 20, 21, wParam);
             // The program puts the clicked entry into the edit, as the file
@@ -514,12 +520,13 @@ TEST_F(QtDialogs, TheDialogManagersKeysGoToTheCoreAndQtsHandlingNeverActs) {
                   [] {
                       EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
                       EXPECT_EQ(Frame()->focusWidget(), Control<QPushButton>(IDCANCEL));
-                      // Enter on the Cancel button is still IDOK, and the
-                      // button does not click itself.
+                      // Enter on the Cancel button presses Cancel, once: the
+                      // core's press, not the button's own click besides.
                       QTest::keyClick(Frame()->focusWidget(), Qt::Key_Return);
                   },
                   [] {
-                      EXPECT_MESSAGES((std::vector<Msg>{Command(IDOK, BN_CLICKED)}), commands);
+                      EXPECT_MESSAGES((std::vector<Msg>{Command(IDCANCEL, BN_CLICKED)}), commands);
+                      commands.clear();
                       QTest::keyClick(Frame()->focusWidget(), Qt::Key_Tab);
                   },
                   [] {
@@ -537,6 +544,204 @@ TEST_F(QtDialogs, TheDialogManagersKeysGoToTheCoreAndQtsHandlingNeverActs) {
                       QTest::keyClick(Frame()->focusWidget(), Qt::Key_Escape);
                   }});
     EXPECT_EQ(Frame(), nullptr);
+}
+
+TEST_F(QtDialogs, EnterNeverPressesADisabledDefaultAndPressesAFocusedButtonOnce) {
+    behaviour.end_on_cancel = false;
+    Run("PROBE", {[] { EnableWindow(GetDlgItem(dialog, IDOK), FALSE); },
+                  [] {
+                      ASSERT_FALSE(Control<QPushButton>(IDOK)->isEnabled());
+                      ASSERT_EQ(Frame()->focusWidget(), Control<QLineEdit>(16));
+                      QTest::keyClick(Control<QLineEdit>(16), Qt::Key_Return);
+                      QTest::keyClick(Control<QLineEdit>(16), Qt::Key_Enter, Qt::KeypadModifier);
+                  },
+                  [] {
+                      EXPECT_MESSAGES(std::vector<Msg>{}, commands);  // OK is disabled
+                      EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
+                      QTest::keyClick(Control<QLineEdit>(16), Qt::Key_Return);
+                  },
+                  [] {
+                      EXPECT_MESSAGES((std::vector<Msg>{Command(IDOK, BN_CLICKED)}), commands);
+                      commands.clear();
+                      // OK, Qt's default button, with the focus: the core's
+                      // press alone, not the button's own click besides.
+                      SetFocus(GetDlgItem(dialog, IDOK));
+                  },
+                  [] {
+                      ASSERT_EQ(Frame()->focusWidget(), Control<QPushButton>(IDOK));
+                      ASSERT_TRUE(Control<QPushButton>(IDOK)->isDefault());
+                      QTest::keyClick(Control<QPushButton>(IDOK), Qt::Key_Return);
+                  },
+                  [] {
+                      EXPECT_MESSAGES((std::vector<Msg>{Command(IDOK, BN_CLICKED)}), commands);
+                      behaviour.end_on_cancel = true;
+                      ClickCancel();
+                  }});
+}
+
+// Outside a dialog no dialog manager takes Enter, and a button framed as
+// the default still never clicks itself on it; Space is a click.
+TEST_F(QtDialogs, APushButtonNeverClicksItselfOnEnterOutsideADialog) {
+    HWND button = CreateWindow("BUTTON", "Play", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 10, 60,
+                               24, owner, 5, instance, nullptr);
+    ASSERT_NE(button, 0);
+    Pump();
+    QPushButton* shown = nullptr;
+    for (QPushButton* b : OwnerFrame()->findChildren<QPushButton*>())
+        if (b->text() == "Play") shown = b;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isDefault()) << "framed as the default";
+    platform::MessageSpy spy;
+    shown->setFocus();
+    QTest::keyClick(shown, Qt::Key_Return);
+    QTest::keyClick(shown, Qt::Key_Enter, Qt::KeypadModifier);
+    Pump();
+    EXPECT_MESSAGES(std::vector<Msg>{}, corvane_test::Logged(spy, {WM_COMMAND}));
+    QTest::keyClick(shown, Qt::Key_Space);
+    Pump();
+    EXPECT_MESSAGES((std::vector<Msg>{{owner, WM_COMMAND, 5, MAKELONG(button, BN_CLICKED)}}),
+                    corvane_test::Logged(spy, {WM_COMMAND}));
+}
+
+// A quit message while the dialog runs: the dialog hears Cancel, as from
+// Escape, and ends itself with its own result; the program's loop then
+// takes the quit.
+TEST_F(QtDialogs, AQuitDuringADialogIsItsCancelAndWaitsForTheProgramsLoop) {
+    behaviour.cancel_result = 7;
+    Msg cancel;
+    const int result = Run("PROBE", {[&] {
+                               cancel = Command(IDCANCEL, BN_CLICKED);
+                               PostQuitMessage(4);
+                           }});
+    EXPECT_EQ(result, 7);
+    EXPECT_MESSAGES((std::vector<Msg>{cancel}), commands);
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    MSG msg{};
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+    EXPECT_EQ(msg.wParam, 4u);
+}
+
+// The program's file name dialog on the Qt host: a quit after the user
+// went into a subdirectory and typed a name cancels it, the directory and
+// the name come back, and the program's loop ends.
+TEST_F(QtDialogs, AQuitDuringTheFileDialogReturnsZeroAndTheProgramsLoopEnds) {
+    corvane_test::TempDir tree;
+    corvane_test::write_file(tree.path() / "take1.voc", {'x'});
+    std::filesystem::create_directory(tree.path() / "sub");
+    const std::filesystem::path start = std::filesystem::current_path();
+    ResetSharedState();
+    const HINSTANCE program = platform::load_module(ProgramResources());
+    std::snprintf(szFileSpec, sizeof szFileSpec, "%s/*.voc", start.c_str());
+    std::snprintf(szFileName, sizeof szFileName, "before.voc");
+    bOpen = 1;
+
+    auto file_dialog = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowTitle() == "Open/Save Voice File" && widget->isVisible()) return widget;
+        return static_cast<QWidget*>(nullptr);
+    };
+    int step = 0;
+    QTimer pacer;
+    pacer.setInterval(30);
+    QObject::connect(&pacer, &QTimer::timeout, [&] {
+        QWidget* frame = file_dialog();
+        if (!frame) return;
+        QListWidget* list = frame->findChild<QListWidget*>();
+        if (step == 0) {
+            ++step;
+            const auto found = list->findItems("[sub]", Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            DoubleClick(list->viewport(), list->visualItemRect(found.front()).center());
+        } else if (step == 1) {
+            ++step;
+            EXPECT_EQ(std::filesystem::current_path(), start / "sub");
+            QLineEdit* edit = frame->findChild<QLineEdit*>();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, "inner");
+            PostQuitMessage(0);
+        }
+    });
+    pacer.start();
+    const int result =
+        DoFileOpenDlg(program, owner, szFileSpec, ".voc", 0x4010, szFilePath, szFileName);
+    pacer.stop();
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(szFileName, "before.voc");
+    EXPECT_EQ(std::filesystem::current_path(), start);
+    EXPECT_EQ(file_dialog(), nullptr);
+    MSG msg{};
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0)) << "the quit waited for the program's loop";
+}
+
+// A message box's default, its keys and its close button answer as the
+// core's layout says, and a quit ends it with Escape's answer.
+TEST_F(QtDialogs, AMessageBoxAnswersAsTheCoresLayoutSays) {
+    using Step = std::function<void(QMessageBox*)>;
+    auto key = [](Qt::Key k) {
+        return [k](QMessageBox* box) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, k);
+        };
+    };
+    auto still_open = [](QMessageBox* box) { EXPECT_TRUE(box->isVisible()) << "the box stays"; };
+    auto click = [](QMessageBox::StandardButton b) { return [b](QMessageBox* box) { box->button(b)->click(); }; };
+    struct Case {
+        const char* what;
+        UINT flags;
+        QMessageBox::StandardButton framed;  // shown as the default
+        std::vector<Step> steps;
+        int answer;
+        bool quit;
+    } cases[] = {
+        {"Enter: the default button", MB_YESNOCANCEL | MB_DEFBUTTON2, QMessageBox::No,
+         {key(Qt::Key_Return)}, IDNO, false},
+        {"Enter on the button Tab went to", MB_OKCANCEL, QMessageBox::Ok,
+         {key(Qt::Key_Tab),
+          [](QMessageBox* box) { EXPECT_EQ(box->focusWidget(), box->button(QMessageBox::Cancel)); },
+          key(Qt::Key_Return)},
+         IDCANCEL, false},
+        {"Escape: Cancel", MB_RETRYCANCEL, QMessageBox::Retry, {key(Qt::Key_Escape)}, IDCANCEL, false},
+        {"Escape and closing do nothing at Yes/No", MB_YESNO, QMessageBox::Yes,
+         {key(Qt::Key_Escape), still_open, [](QMessageBox* box) { box->close(); }, still_open,
+          click(QMessageBox::No)},
+         IDNO, false},
+        {"closing a lone OK: OK", MB_OK, QMessageBox::Ok, {[](QMessageBox* box) { box->close(); }}, IDOK,
+         false},
+        {"a quit: Escape's answer", MB_YESNOCANCEL, QMessageBox::Yes, {[](QMessageBox*) { PostQuitMessage(0); }},
+         IDCANCEL, true},
+        {"a quit at Yes/No: 0", MB_YESNO, QMessageBox::Yes, {[](QMessageBox*) { PostQuitMessage(0); }}, 0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::deque<Step> left(c.steps.begin(), c.steps.end());
+        bool framed_checked = false;
+        QTimer pacer;
+        pacer.setInterval(30);
+        QObject::connect(&pacer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || left.empty()) return;
+            if (!framed_checked) {
+                framed_checked = true;
+                EXPECT_EQ(box->defaultButton(), box->button(c.framed));
+            }
+            auto step = std::move(left.front());
+            left.pop_front();
+            step(box);
+        });
+        pacer.start();
+        EXPECT_EQ(MessageBox(owner, "Save now?", "Corvane", c.flags | MB_ICONQUESTION), c.answer);
+        pacer.stop();
+        EXPECT_TRUE(framed_checked);
+        EXPECT_TRUE(left.empty()) << left.size() << " steps did not run";
+        EXPECT_EQ(platform::quit_pending(), c.quit);
+        MSG msg{};
+        if (c.quit) {
+            EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+        }
+    }
 }
 
 TEST_F(QtDialogs, AClickThatPutsTheFocusIntoAControlMakesItTheCoresFocus) {

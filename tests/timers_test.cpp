@@ -81,6 +81,19 @@ TEST_F(Timers, ADestroyedWindowsTimersGo) {
     EXPECT_EQ(SetTimer(top, 1, 100, nullptr), 0);
 }
 
+TEST_F(Timers, ADestroyedWindowsTimersFreeTheirSlotsAndOthersKeepRunning) {
+    HWND child = Child("Probe", "", 0, 1);
+    for (UINT id = 1; id <= 8; ++id) ASSERT_EQ(SetTimer(child, id, 50, nullptr), id);
+    for (UINT id = 11; id <= 18; ++id) ASSERT_EQ(SetTimer(top, id, 100, nullptr), id);
+    ASSERT_EQ(SetTimer(top, 19, 100, nullptr), 0) << "all sixteen in use";
+    DestroyWindow(child);
+    for (UINT id = 21; id <= 28; ++id) EXPECT_EQ(SetTimer(top, id, 300, nullptr), id) << "slot " << id;
+    clock.advance_ms(50);
+    EXPECT_EQ(platform::next_timer_due_ms(), GetCurrentTime() + 50) << "the child's timers are gone";
+    clock.advance_ms(50);
+    EXPECT_EQ(DueNow(), (std::vector<WPARAM>{11, 12, 13, 14, 15, 16, 17, 18}));
+}
+
 TEST_F(Timers, TheSystemHasSixteenTimers) {
     for (UINT id = 1; id <= 16; ++id) EXPECT_EQ(SetTimer(top, id, 100, nullptr), id);
     EXPECT_EQ(SetTimer(top, 17, 100, nullptr), 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "window_events.h"
 #include "window_manager.h"
 
 namespace platform {
@@ -42,8 +43,13 @@ class NullSurface : public Surface {
 
 NullSurface null_surface;
 
+void forget_window_contexts(HWND hwnd);
+void reset_contexts();
+
+// The table, which hears of a window's end from its first use on.
 std::map<HDC, DeviceContext>& contexts() {
     static std::map<HDC, DeviceContext> table;
+    static const WindowEventsListener listening{forget_window_contexts, reset_contexts};
     return table;
 }
 
@@ -122,6 +128,9 @@ HWND context_window(HDC hdc) {
     return dc ? dc->hwnd : 0;
 }
 
+namespace {
+
+// A window's contexts close before the host lets go of its surface.
 void forget_window_contexts(HWND hwnd) {
     std::vector<HDC> open;
     for (const auto& [hdc, dc] : contexts())
@@ -132,6 +141,8 @@ void forget_window_contexts(HWND hwnd) {
 void reset_contexts() {
     while (!contexts().empty()) close_context(contexts().begin()->first);
 }
+
+}  // namespace
 
 }  // namespace platform
 

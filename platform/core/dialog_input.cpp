@@ -14,9 +14,9 @@ bool in_range(int index, std::size_t count) { return index >= 0 && static_cast<s
 
 }  // namespace
 
-bool type_text(HWND edit, const std::string& text) {
+bool type_text(HWND edit, const std::string& text, std::size_t caret) {
     if (!accepts_input(edit) || !edit_view(edit)) return false;
-    set_typed_text(edit, text);
+    if (!set_typed_text(edit, text, caret)) return true;  // refused: no change to tell
     return PostMessage(edit, kEditTypedMessage, 0, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/surface.h"
 #include "platform/window_view.h"
 #include "string_params.h"
+#include "window_events.h"
 
 namespace platform {
 namespace {
@@ -104,9 +105,13 @@ int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPR
         platform::host()->dialog_started(hDlg, control_state<DialogState>(hDlg)->template_name);
         platform::pump_until(ended);
     }
+    // The loop ended on a pending quit: the dialog hears Cancel, as from
+    // Escape, so that it cleans up and ends itself.  The quit stays pending
+    // for the program's own loop.
+    if (!ended()) SendMessage(hDlg, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(hDlg, IDCANCEL), BN_CLICKED));
     const DialogState* state = control_state<DialogState>(hDlg);
-    // Ended by the quit message rather than by the dialog: as cancelled.
-    const int result = state && state->ended ? state->result : IDCANCEL;
+    // A dialog that did not end even so returns its unset result, 0.
+    const int result = state && state->ended ? state->result : 0;
     // The owner comes back before the dialog goes, so it is what stays active.
     owner.restore();
     DestroyWindow(hDlg);
@@ -160,6 +165,9 @@ UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
 }
 
 HWND SetFocus(HWND hWnd) {
+    // The focus is only ever set here: from then on it hears of its window's end.
+    static const platform::WindowEventsListener listening{platform::forget_focus,
+                                                          [] { platform::focus_window = 0; }};
     const HWND previous = platform::focus_window;
     if (hWnd && !IsWindow(hWnd)) return previous;
     if (hWnd == previous) return previous;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "paths.h"
 #include "window_manager.h"
@@ -17,19 +18,31 @@ namespace {
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool match_from(const char* name, const char* pattern) {
-    for (; *pattern; ++pattern, ++name) {
-        if (*pattern == '*') {
-            while (*pattern == '*') ++pattern;
-            if (!*pattern) return true;
-            for (; *name; ++name)
-                if (match_from(name, pattern)) return true;
+// The greedy wildcard match: a '*' first takes nothing, and on a mismatch
+// the latest '*' takes one more character and the rest is tried again from
+// there.  Earlier stars never need to retake (any run the later one could
+// match is still reachable), so at most one point is remembered and the
+// walk costs at most name length times pattern length steps, whatever the
+// user types.
+bool match_greedy(std::string_view name, std::string_view pattern) {
+    std::size_t n = 0, p = 0;
+    std::size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
             return false;
         }
-        if (!*name) return false;
-        if (*pattern != '?' && fold(*pattern) != fold(*name)) return false;
     }
-    return !*name;
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
 }
 
 std::optional<std::string> absolute(const std::string& path) {
@@ -47,10 +60,12 @@ bool less_ignoring_case(const std::string& a, const std::string& b) {
 
 bool matches_pattern(const std::string& name, const std::string& pattern) {
     if (pattern == "*.*") return true;
-    return match_from(name.c_str(), pattern.c_str());
+    return match_greedy(name, pattern);
 }
 
 std::optional<DirListing> plan_listing(const std::string& search, bool with_directories) {
+    // Nothing at all names no directory, like a plain file name.
+    if (search.empty()) return std::nullopt;
     std::string directory = directory_of(search);
     std::string pattern = name_of(search);
     if (pattern.empty()) pattern = "*.*";
@@ -71,10 +86,12 @@ std::optional<DirListing> plan_listing(const std::string& search, bool with_dire
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         if (name.front() == '.') continue;
-        std::string path = join_path(*where, name);
-        if (is_directory(path)) {
+        // Through symbolic links; FIFOs, devices and sockets are neither.
+        struct stat st;
+        if (::stat(join_path(*where, name).c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
             if (with_directories) directories.push_back(name);
-        } else if (matches_pattern(name, pattern)) {
+        } else if (S_ISREG(st.st_mode) && matches_pattern(name, pattern)) {
             files.push_back(name);
         }
     }

@@ -11,8 +11,9 @@
 
 namespace platform {
 
-// DOS-style wildcard match: '*' any run of characters, '?' any one
-// character; "*.*" matches every name, as it did on DOS.
+// DOS-style wildcard match: '*' any run of characters, '?' any one byte
+// (of a UTF-8 name, so not a whole non-ASCII letter); "*.*" matches every
+// name, as it did on DOS.  Linear in name length times pattern length.
 bool matches_pattern(const std::string& name, const std::string& pattern);
 
 struct DirListing {
@@ -25,12 +26,13 @@ struct DirListing {
 // pattern may have a directory in front of its file-name part; one without
 // wildcards must name a directory, which is then listed with "*.*".
 // Returns nothing when the directory does not exist, or when a pattern
-// without wildcards names no directory.  Lists subdirectories only when
-// `with_directories` is set.  Hidden ("." names) entries are left out.
+// without wildcards names no directory (an empty one names none).  Lists
+// ordinary files, and subdirectories only when `with_directories` is set;
+// hidden ("." names) entries, FIFOs and devices are left out.
 std::optional<DirListing> plan_listing(const std::string& search, bool with_directories);
 
-// The ordinary file (not a directory) named `name`, relative to the current
-// directory; the found name without its directory.
+// The ordinary file (no directory, FIFO or device) named `name`, relative
+// to the current directory; the found name without its directory.
 std::optional<std::string> find_file(const std::string& name);
 
 }  // namespace platform

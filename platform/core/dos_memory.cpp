@@ -98,6 +98,15 @@ std::uint16_t segment_of(std::uint16_t selector) {
     return it == state().blocks.end() ? 0 : it->second.segment;
 }
 
+std::size_t block_end(std::size_t linear_address) {
+    for (const auto& [selector, block] : state().blocks) {
+        std::size_t base = std::size_t{block.segment} * kParagraph;
+        if (linear_address >= base && linear_address < base + block.paragraphs * kParagraph)
+            return base + block.size_bytes;
+    }
+    return 0;
+}
+
 std::byte* checked_access(WORD selector, WORD offset, std::size_t size) {
     auto it = state().blocks.find(selector);
     if (it == state().blocks.end()) {
@@ -171,6 +180,10 @@ UINT GlobalDosFree(UINT selector) {
     s.allocated_bytes -= it->second.paragraphs * kParagraph;
     s.blocks.erase(it);
     return 0;
+}
+
+DWORD GlobalSize(UINT selector) {
+    return static_cast<DWORD>(dos::block_size(static_cast<std::uint16_t>(selector)));
 }
 
 HGLOBAL LockSegment(UINT selector) {

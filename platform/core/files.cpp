@@ -37,11 +37,39 @@ std::map<int, OpenedFile>& opened() {
     return files;
 }
 
+// Only ordinary files count: a directory or a FIFO of the name is passed
+// over, as if it were not there, so a bare name goes on to the next
+// directory of the search.
 std::optional<std::string> locate(const std::string& name) {
-    if (name.find('/') != std::string::npos) return resolve_path(name);
+    if (name.find('/') != std::string::npos) {
+        const std::string directory = directory_of(name);
+        if (auto entry = find_entry(directory, name_of(name), EntryKind::File)) return join_path(directory, *entry);
+        return std::nullopt;
+    }
     for (const std::string& directory : search_directories())
-        if (auto entry = find_entry(directory, name)) return join_path(directory, *entry);
+        if (auto entry = find_entry(directory, name, EntryKind::File)) return join_path(directory, *entry);
     return std::nullopt;
+}
+
+// Opens `path` only when it is an ordinary file.  The open itself does not
+// wait (a FIFO that took the file's place would hold it until a writer
+// came); what was opened is checked, not what the name named before.
+// Returns -1 with errno set, ENOENT for anything but an ordinary file.
+int open_regular(const char* path, int flags, mode_t mode = 0) {
+    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) {
+        // A directory opened for writing, a FIFO without a reader.
+        if (errno == EISDIR || errno == ENXIO) errno = ENOENT;
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENOENT;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 void fill(OFSTRUCT* of, const std::string& path, UINT error) {
@@ -58,10 +86,16 @@ constexpr UINT kAccessDenied = 5;
 
 HFILE open_for_create(const std::string& name, OFSTRUCT* of) {
     std::string target = name;
+    struct stat st;
+    // A symbolic link that leads nowhere, or round in a loop, names no file
+    // to write through to; replacing the link would lose it.
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(name.c_str(), &st) != 0) {
+        fill(of, name, kAccessDenied);
+        return HFILE_ERROR;
+    }
     // Write through a symbolic link to the file it names.
     char real[PATH_MAX];
     if (::realpath(name.c_str(), real)) target = real;
-    struct stat st;
     bool existed = ::stat(target.c_str(), &st) == 0;
     // A file without write permission is read-only, as DOS's attribute
     // made it, for every user (root included).
@@ -73,7 +107,8 @@ HFILE open_for_create(const std::string& name, OFSTRUCT* of) {
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         // A directory we may not write in: write the file in place instead.
-        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // The target is resolved already, so a link in its place is new.
+        fd = open_regular(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             fill(of, target, kAccessDenied);
             return HFILE_ERROR;
@@ -125,7 +160,9 @@ std::optional<std::string> find_entry(const std::string& directory, const std::s
     if (name.empty()) return std::nullopt;
     auto fits = [&](const std::string& entry) {
         const std::string path = join_path(directory, entry);
-        return kind == EntryKind::File ? path_exists(path) && !is_directory(path) : path_exists(path);
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) return false;
+        return kind == EntryKind::Any || S_ISREG(st.st_mode);
     };
     if (fits(name)) return name;
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
@@ -136,13 +173,6 @@ std::optional<std::string> find_entry(const std::string& directory, const std::s
     ::closedir(dir);
     if (found.empty()) return std::nullopt;
     return *std::min_element(found.begin(), found.end());
-}
-
-std::optional<std::string> resolve_path(const std::string& path) {
-    if (path_exists(path)) return path;
-    const std::string directory = directory_of(path);
-    if (auto entry = find_entry(directory, name_of(path))) return join_path(directory, *entry);
-    return std::nullopt;
 }
 
 std::vector<std::string> search_directories() {
@@ -187,7 +217,7 @@ HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* of, UINT wStyle) {
     std::string name = lpFileName;
     if (wStyle & OF_CREATE) return platform::open_for_create(name, of);
 
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (wStyle & 3) {
         case OF_WRITE: flags |= O_WRONLY; break;
         case OF_READWRITE: flags |= O_RDWR; break;
@@ -195,7 +225,7 @@ HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* of, UINT wStyle) {
     }
     for (;;) {
         if (auto path = platform::locate(name)) {
-            int fd = ::open(path->c_str(), flags);
+            int fd = platform::open_regular(path->c_str(), flags);
             if (fd >= 0) {
                 platform::fill(of, *path, 0);
                 if (wStyle & OF_EXIST) {
@@ -205,8 +235,11 @@ HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* of, UINT wStyle) {
                 platform::opened()[fd] = platform::OpenedFile{};
                 return fd;
             }
-            platform::fill(of, *path, platform::kAccessDenied);
-            return HFILE_ERROR;
+            // Gone, or no longer an ordinary file: as missing as before.
+            if (errno != ENOENT) {
+                platform::fill(of, *path, platform::kAccessDenied);
+                return HFILE_ERROR;
+            }
         }
         platform::fill(of, name, platform::kFileNotFound);
         if (!(wStyle & OF_PROMPT)) return HFILE_ERROR;

@@ -7,6 +7,7 @@
 
 #include "platform/module.h"
 #include "platform/window_view.h"
+#include "window_events.h"
 #include "window_manager.h"
 
 namespace platform {
@@ -27,8 +28,13 @@ constexpr HMENU kFirstMenu = 0x3000;
 constexpr std::size_t kMaxMenus = 0x1000;
 constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP;
 
+void forget_window_menu(HWND hwnd);
+void reset_menus();
+
+// The table, which hears of a window's end from its first use on.
 std::map<HMENU, Menu>& menus() {
     static std::map<HMENU, Menu> table;
+    static const WindowEventsListener listening{forget_window_menu, reset_menus};
     return table;
 }
 
@@ -90,6 +96,27 @@ MenuItem* find_item(HMENU menu, UINT item, UINT flags) {
                                    : item_by_command(menu, item, nullptr);
 }
 
+// Frees a menu and its popups.
+void destroy_menu_tree(HMENU menu) {
+    Menu* m = find_menu(menu);
+    if (!m) return;
+    std::vector<HMENU> popups;
+    for (const MenuItem& item : m->items)
+        if (item.popup) popups.push_back(item.popup);
+    menus().erase(menu);
+    for (HMENU popup : popups) destroy_menu_tree(popup);
+}
+
+// A top-level window's menu bar goes with it.
+void forget_window_menu(HWND hwnd) {
+    const Window* window = find_window(hwnd);
+    if (window && !(window->style & WS_CHILD) && window->menu) destroy_menu_tree(window->menu);
+}
+
+void reset_menus() {
+    menus().clear();
+}
+
 }  // namespace
 
 std::optional<std::vector<MenuItemSpec>> parse_menu_template(
@@ -130,20 +157,6 @@ HMENU load_menu_resource(HINSTANCE instance, LPCSTR name) {
     auto items = parse_menu_template(
         std::span(static_cast<const MENUITEMTEMPLATE*>(resource->data), resource->count));
     return items ? create_menu(*items) : 0;
-}
-
-void destroy_menu_tree(HMENU menu) {
-    Menu* m = find_menu(menu);
-    if (!m) return;
-    std::vector<HMENU> popups;
-    for (const MenuItem& item : m->items)
-        if (item.popup) popups.push_back(item.popup);
-    menus().erase(menu);
-    for (HMENU popup : popups) destroy_menu_tree(popup);
-}
-
-void reset_menus() {
-    menus().clear();
 }
 
 std::optional<bool> command_enabled(HMENU bar, UINT id) {

@@ -7,7 +7,7 @@
 
 #include "platform/module.h"
 #include "platform/window_view.h"
-#include "window_manager.h"
+#include "window_events.h"
 
 namespace platform {
 namespace {
@@ -24,9 +24,18 @@ struct Registry {
     std::map<HICON, const RESOURCEENTRY*> icons;
 };
 
+void reset_modules();
+
+// The registry, which hears of a reset from its first use on.  Modules
+// belong to no window.
 Registry& registry() {
     static Registry r;
+    static const WindowEventsListener listening{nullptr, reset_modules};
     return r;
+}
+
+void reset_modules() {
+    registry() = Registry{};
 }
 
 bool same_name(LPCSTR a, LPCSTR b) {
@@ -56,10 +65,6 @@ const char* const* icon_picture(HICON icon) {
     auto it = registry().icons.find(icon);
     if (it == registry().icons.end() || !it->second->data) return nullptr;
     return static_cast<const ICONTEMPLATE*>(it->second->data)->xpm;
-}
-
-void reset_modules() {
-    registry() = Registry{};
 }
 
 }  // namespace platform

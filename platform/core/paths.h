@@ -20,11 +20,10 @@ enum class EntryKind { Any, File };
 // The entry of `directory` named `name`: the exact name when it exists,
 // else, of those whose names match without regard to ASCII letter case
 // (DOS names are not case-sensitive; Linux names are), the first in byte
-// order.  With EntryKind::File only an ordinary file (no directory) counts.
+// order.  With EntryKind::File only an ordinary file counts (or a symbolic
+// link to one): no directory, FIFO or device.
 std::optional<std::string> find_entry(const std::string& directory, const std::string& name,
                                       EntryKind kind = EntryKind::Any);
-// Resolves a path whose last component may differ in letter case.
-std::optional<std::string> resolve_path(const std::string& path);
 // Where a bare file name is looked for, in order.
 std::vector<std::string> search_directories();
 

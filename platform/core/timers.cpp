@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "window_events.h"
 #include "window_manager.h"
 
 namespace platform {
@@ -22,9 +23,23 @@ struct Timer {
 // Windows 3.0 had 16 timers for the whole system.
 constexpr std::size_t kMaxTimers = 16;
 
+void forget_window_timers(HWND hwnd);
+void reset_timers();
+
+// The table, which hears of a window's end from its first use on.
 std::vector<Timer>& timers() {
     static std::vector<Timer> table;
+    static const WindowEventsListener listening{forget_window_timers, reset_timers};
     return table;
+}
+
+// A window's timers go with it.
+void forget_window_timers(HWND hwnd) {
+    std::erase_if(timers(), [hwnd](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+void reset_timers() {
+    timers().clear();
 }
 
 // Tick counts wrap after 49 days; compare them as a signed distance.
@@ -56,14 +71,6 @@ std::optional<std::uint32_t> next_timer_due_ms() {
     // A timer overdue is due now.
     if (next && static_cast<std::int32_t>(*next - now_ms) < 0) next = now_ms;
     return next;
-}
-
-void forget_window_timers(HWND hwnd) {
-    std::erase_if(timers(), [hwnd](const Timer& t) { return t.hwnd == hwnd; });
-}
-
-void reset_timers() {
-    timers().clear();
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/window_view.h"
 #include "win16/gdi.h"
 #include "string_params.h"
+#include "window_events.h"
 #include "win16/dialog.h"
 #include "win16/kernel.h"
 
@@ -139,10 +140,8 @@ void reset_windows() {
     m.quit_posted = false;
     m.quit_code = 0;
     m.depth = 0;
-    reset_timers();
-    reset_contexts();
-    reset_menus();
-    reset_modules();
+    // Timers, contexts, menus, the focus and modules forget theirs.
+    notify_reset();
 }
 
 void notify_changed(HWND hwnd, WindowChange what) {
@@ -278,13 +277,11 @@ BOOL DestroyWindow(HWND hWnd) {
     window = find_window(hWnd);
     if (!window) return TRUE;
     if (platform::Window* parent = find_window(window->parent)) std::erase(parent->children, hWnd);
-    platform::forget_window_timers(hWnd);
-    platform::forget_window_contexts(hWnd);
-    platform::forget_focus(hWnd);
-    HMENU menu = window->menu;
+    // The parts that keep state for the window let go of it while it is
+    // still in the table (window_events.h has the whole order).
+    platform::notify_window_destroyed(hWnd);
     platform::host()->window_destroyed(hWnd);
     window_manager().windows.erase(hWnd);
-    if (menu) platform::destroy_menu_tree(menu);
     return TRUE;
 }
 

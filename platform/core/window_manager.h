@@ -92,8 +92,6 @@ void notify_changed(HWND hwnd, WindowChange what);
 
 // Sets a window's text (the default WM_SETTEXT) and tells the host.
 void set_window_text(HWND hwnd, const char* text);
-// The focus lets go of a window that is being destroyed.
-void forget_focus(HWND hwnd);
 // Posted by hosts when the user put the focus into a window; the default
 // procedure makes it the focus.
 constexpr UINT kTakeFocusMessage = 0x03E7;
@@ -116,15 +114,6 @@ class OwnerDisabled {
 // Calls the window's procedure, as SendMessage and DispatchMessage do.
 LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool posted);
 
-// The parts of the window layer that keep per-window state elsewhere let go
-// of a window that is being destroyed, and of everything at a reset.
-void forget_window_timers(HWND hwnd);
-void reset_timers();
-void forget_window_contexts(HWND hwnd);
-void reset_contexts();
-void destroy_menu_tree(HMENU menu);
-void reset_menus();
-void reset_modules();
 // Loads the named menu resource of an instance as a new menu bar; 0 if none.
 HMENU load_menu_resource(HINSTANCE instance, LPCSTR name);
 

@@ -15,7 +15,7 @@ HeadlessHost::~HeadlessHost() {
     if (host() == this) set_host(nullptr);
 }
 
-void HeadlessHost::answer_message_boxes(std::initializer_list<int> answers) {
+void HeadlessHost::answer_message_boxes(std::initializer_list<BoxAnswer> answers) {
     answers_.insert(answers_.end(), answers.begin(), answers.end());
 }
 
@@ -36,16 +36,28 @@ void HeadlessHost::wait_for_input(std::optional<std::uint32_t> deadline_ms) {
     action();
 }
 
-int HeadlessHost::message_box(const MessageBoxRequest& request) {
-    int answer = first_button(request.flags);
-    if (!answers_.empty()) {
-        answer = answers_.front();
+int HeadlessHost::scripted_answer(const MessageBoxRequest& request) {
+    const MessageBoxLayout layout = message_box_layout(request.flags);
+    if (answers_.empty()) return layout.answer_to(DialogKey::Enter);
+    while (!answers_.empty()) {
+        const BoxAnswer scripted = answers_.front();
         answers_.pop_front();
-        const std::vector<int> buttons = message_box_buttons(request.flags);
-        if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end())
-            throw ScriptError("scripted answer " + std::to_string(answer) +
+        if (const DialogKey* key = std::get_if<DialogKey>(&scripted)) {
+            if (const int answer = layout.answer_to(*key)) return answer;
+            continue;  // the box stays open for the next step
+        }
+        const int button = std::get<int>(scripted);
+        if (std::find(layout.buttons.begin(), layout.buttons.end(), button) == layout.buttons.end())
+            throw ScriptError("scripted answer " + std::to_string(button) +
                               " is no button of the box \"" + request.text + "\"");
+        return button;
     }
+    throw ScriptError("the keys scripted for the box \"" + request.text + "\" do not answer it");
+}
+
+int HeadlessHost::message_box(const MessageBoxRequest& request) {
+    const int answer =
+        quit_pending() ? message_box_layout(request.flags).quit_answer() : scripted_answer(request);
     const bool owner_enabled =
         IsWindow(request.owner) && IsWindowEnabled(top_level_of(request.owner));
     shown_.push_back(

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -36,6 +37,23 @@ class CoreCheckedCheckBox : public QCheckBox {
 
   protected:
     void nextCheckState() override {}
+};
+
+// A push button that never clicks itself on Enter, as Qt's default and
+// autoDefault buttons do: the key goes on to the window (in a dialog the
+// core's dialog manager has it already).  Its default frame is only shown.
+class CorePushButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->ignore();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
 };
 
 // Dialog templates give a radio button or a check box room for a small
@@ -161,7 +179,7 @@ std::unique_ptr<ChildMirror> make_button_mirror(HWND hwnd, QWidget* parent, cons
         case ButtonKind::DefaultPush:
             break;
     }
-    auto* button = new QPushButton(parent);
+    auto* button = new CorePushButton(parent);
     button->setAutoDefault(false);
     return std::make_unique<ButtonMirror>(hwnd, button);
 }

@@ -13,22 +13,6 @@
 namespace platform {
 namespace {
 
-std::optional<DialogKey> dialog_key(const QKeyEvent& event) {
-    switch (event.key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return DialogKey::Enter;
-        case Qt::Key_Escape:
-            return DialogKey::Escape;
-        case Qt::Key_Tab:
-            return event.modifiers() & Qt::ShiftModifier ? DialogKey::ShiftTab : DialogKey::Tab;
-        case Qt::Key_Backtab:
-            return DialogKey::ShiftTab;
-        default:
-            return std::nullopt;
-    }
-}
-
 // Takes the dialog manager's keys from every widget of one dialog's frame
 // before the widget sees them.  Installed on the application: a key goes
 // to the focus widget, and only a filter there comes before the widget's
@@ -68,6 +52,22 @@ Qt::WindowFlags dialog_flags(HWND hwnd) {
 }
 
 }  // namespace
+
+std::optional<DialogKey> dialog_key(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return DialogKey::Enter;
+        case Qt::Key_Escape:
+            return DialogKey::Escape;
+        case Qt::Key_Tab:
+            return event.modifiers() & Qt::ShiftModifier ? DialogKey::ShiftTab : DialogKey::Tab;
+        case Qt::Key_Backtab:
+            return DialogKey::ShiftTab;
+        default:
+            return std::nullopt;
+    }
+}
 
 bool is_dialog_class(const std::string& class_name) {
     return class_name == "#32770";

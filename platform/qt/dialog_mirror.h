@@ -9,11 +9,18 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/dialog_input.h"
 #include "top_level_mirror.h"
 
+class QKeyEvent;
+
 namespace platform {
+
+// The dialog manager's key a Qt key press stands for, if any.
+std::optional<DialogKey> dialog_key(const QKeyEvent& event);
 
 // True for the class name the core gives its dialog windows.
 bool is_dialog_class(const std::string& class_name);

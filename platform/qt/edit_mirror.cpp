@@ -1,12 +1,13 @@
 // "EDIT" as a QLineEdit.  The user's edits go to the core (type_text),
-// which keeps the text and tells the parent; the program's text shows as
-// the core has it.  The limit bounds what the user types, never what the
-// program sets: a longer text from the program shows whole.
+// whose edit box decides what stays of them (its limit, in characters) and
+// tells the parent; the line edit then shows the core's text.  No limit of
+// Qt's own applies: a rule kept here would count differently from the
+// core's and go unseen by the other host and the tests.
 
 #include <QLineEdit>
 #include <algorithm>
+#include <limits>
 
-#include "platform/controls/edit.h"
 #include "platform/dialog_input.h"
 #include "win16/dialog.h"
 #include "window_mirror.h"
@@ -31,31 +32,24 @@ class EditMirror : public ChildMirror {
     }
 
   private:
-    int limit() const { return edit_view(hwnd()).value_or(EditView{}).limit; }
-
     void show_text(const std::string& text) {
         const QString shown = QString::fromUtf8(text.c_str());
-        edit_->setMaxLength(std::max<int>(limit(), static_cast<int>(shown.size())));
         if (edit_->text() != shown) edit_->setText(shown);
     }
 
     void typed(const QString& text) {
-        const std::string utf8 = text.toStdString();
+        // What follows the cursor was there before the edit; the cursor
+        // stays in front of it when the core cuts what the user put in.
+        const int cursor_at = edit_->cursorPosition();
+        const qsizetype after_cursor = text.size() - cursor_at;
+        const std::size_t caret = static_cast<std::size_t>(text.left(cursor_at).toUtf8().size());
+        type_text(hwnd(), text.toStdString(), caret);
         std::optional<WindowView> view = window_view(hwnd());
         if (!view) return;
-        // The limit counts the core's characters (bytes); what would pass it
-        // is refused, as a full edit box refuses a key, unless it shortens a
-        // longer text the program set.
-        const std::size_t bound = static_cast<std::size_t>(std::max(limit(), 0));
-        const bool refused = utf8.size() > bound && utf8.size() >= view->text.size();
-        if (refused || !type_text(hwnd(), utf8)) {
-            // The text goes back, the cursor to where the edit began.
-            const QString before = QString::fromUtf8(view->text.c_str());
-            const auto grown = text.size() - before.size();
-            const int cursor =
-                edit_->cursorPosition() - static_cast<int>(std::max<qsizetype>(grown, 0));
-            show_text(view->text);
-            edit_->setCursorPosition(std::clamp(cursor, 0, static_cast<int>(before.size())));
+        show_text(view->text);
+        if (edit_->text() != text) {
+            const qsizetype cursor = edit_->text().size() - after_cursor;
+            edit_->setCursorPosition(static_cast<int>(std::clamp<qsizetype>(cursor, 0, edit_->text().size())));
         }
     }
 
@@ -66,6 +60,7 @@ class EditMirror : public ChildMirror {
 
 std::unique_ptr<ChildMirror> make_edit_mirror(HWND hwnd, QWidget* parent, const MirrorServices&) {
     auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(std::numeric_limits<int>::max());  // the core's limit is the one
     const DWORD style = window_view(hwnd).value_or(WindowView{}).style;
     edit->setFrame((style & WS_BORDER) != 0);
     Qt::Alignment align = Qt::AlignLeft;

@@ -1,7 +1,9 @@
 #include "inventory.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -76,6 +78,19 @@ std::string Inventory::describe() const {
                     out << "listitem " << view->id << " " << quoted(list->item(row)->text()) << " "
                         << at.x() << " " << at.y() << " " << r.width() << " " << r.height()
                         << (list->item(row)->isSelected() ? " selected" : "") << "\n";
+                }
+            }
+            // A drop-down list: its choice, and its entries where the open
+            // list shows them.
+            if (auto* combo = qobject_cast<const QComboBox*>(widget)) {
+                out << "combo " << view->id << " " << combo->currentIndex()
+                    << (combo->view()->isVisible() ? " dropped" : "") << "\n";
+                const QAbstractItemView* list = combo->view();
+                for (int row = 0; list->isVisible() && row < combo->count(); ++row) {
+                    const QRect r = list->visualRect(list->model()->index(row, 0));
+                    const QPoint at = list->viewport()->mapToGlobal(r.topLeft());
+                    out << "comboitem " << view->id << " " << quoted(combo->itemText(row)) << " "
+                        << at.x() << " " << at.y() << " " << r.width() << " " << r.height() << "\n";
                 }
             }
             if (auto* button = qobject_cast<const QAbstractButton*>(widget);

@@ -1,19 +1,25 @@
+// A message box as a QMessageBox laid out from the core's definition
+// (message_box_layout): its buttons in order, the default one framed.
+// Every key that answers a box (Enter, Escape) and the close button are
+// put to the core's layout; Qt's own default and escape buttons never act.
+
 #include "message_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <optional>
 #include <vector>
 
+#include "dialog_mirror.h"
 #include "win16/user.h"
 
 namespace platform {
 namespace {
-
-struct Choice {
-    QMessageBox::StandardButton button;
-    int id;
-};
 
 QMessageBox::StandardButton standard_button(int id) {
     switch (id) {
@@ -34,13 +40,7 @@ QMessageBox::StandardButton standard_button(int id) {
     }
 }
 
-std::vector<Choice> choices(UINT flags) {
-    std::vector<Choice> list;
-    for (int id : message_box_buttons(flags)) list.push_back({standard_button(id), id});
-    return list;
-}
-
-QMessageBox::Icon icon(UINT flags) {
+QMessageBox::Icon box_icon(UINT flags) {
     switch (flags & MB_ICONMASK) {
         case MB_ICONHAND:
             return QMessageBox::Critical;
@@ -55,39 +55,84 @@ QMessageBox::Icon icon(UINT flags) {
     }
 }
 
+// The box with its answer: set by a click on a button, by a key the layout
+// answers, or by the close button when Escape would answer.
+class CoreMessageBox : public QMessageBox {
+  public:
+    CoreMessageBox(const MessageBoxRequest& request, QWidget* owner)
+        : QMessageBox(box_icon(request.flags), QString::fromUtf8(request.caption.c_str()),
+                      QString::fromUtf8(request.text.c_str()), QMessageBox::NoButton, owner),
+          layout_(message_box_layout(request.flags)) {
+        setTextFormat(Qt::PlainText);
+        // Modal to its owner's window, as a Windows 3.0 box is: the core
+        // disables the owner meanwhile; a box without an owner blocks nothing.
+        setWindowModality(Qt::WindowModal);
+        for (int id : layout_.buttons) {
+            QPushButton* button = addButton(standard_button(id));
+            // Only the core's layout answers Enter.
+            button->setAutoDefault(false);
+            ids_.push_back({button, id});
+            QObject::connect(button, &QAbstractButton::clicked, [this, id] { answer(id); });
+        }
+        // Framed as the default, and the focus starts there.
+        setDefaultButton(static_cast<QPushButton*>(ids_[layout_.default_index].button.data()));
+        if (!layout_.escape_answer) setWindowFlag(Qt::WindowCloseButtonHint, false);
+        qApp->installEventFilter(this);
+    }
+
+    int answer() const { return answer_; }
+
+  protected:
+    // Before the focus widget (a button that would click itself on Enter)
+    // and before QMessageBox's own escape button.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool press = event->type() == QEvent::KeyPress;
+        if (!press && event->type() != QEvent::ShortcutOverride) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != this) return false;
+        // Tab stays Qt's: it moves the focus among the box's buttons.
+        std::optional<DialogKey> key = dialog_key(*static_cast<QKeyEvent*>(event));
+        if (key != DialogKey::Enter && key != DialogKey::Escape) return false;
+        event->accept();
+        if (press) answer(layout_.answer_to(*key, focused_button()));
+        return true;
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        answer(layout_.escape_answer);
+    }
+
+  private:
+    struct ButtonId {
+        QPointer<QAbstractButton> button;
+        int id = 0;
+    };
+
+    int focused_button() const {
+        for (const ButtonId& b : ids_)
+            if (b.button && b.button->hasFocus()) return b.id;
+        return 0;
+    }
+    void answer(int id) {
+        if (!id || answer_) return;
+        answer_ = id;
+        hide();
+    }
+
+    MessageBoxLayout layout_;
+    std::vector<ButtonId> ids_;
+    int answer_ = 0;
+};
+
 }  // namespace
 
 int run_message_box(const MessageBoxRequest& request, QWidget* owner,
                     const std::function<void()>& serve) {
-    const std::vector<Choice> buttons = choices(request.flags);
-    QMessageBox box(icon(request.flags), QString::fromUtf8(request.caption.c_str()),
-                    QString::fromUtf8(request.text.c_str()), QMessageBox::NoButton, owner);
-    box.setTextFormat(Qt::PlainText);
-    // Modal to its owner's window, as a Windows 3.0 box is: the core
-    // disables the owner meanwhile; a box without an owner blocks nothing.
-    box.setWindowModality(Qt::WindowModal);
-    for (const Choice& choice : buttons) box.addButton(choice.button);
-    std::size_t default_index = 0;
-    if (request.flags & MB_DEFBUTTON2) default_index = 1;
-    if (request.flags & MB_DEFBUTTON3) default_index = 2;
-    if (default_index < buttons.size()) box.setDefaultButton(buttons[default_index].button);
-    // Escape and the title bar's close answer Cancel, else the only button.
-    int escape_id = 0;
-    for (const Choice& choice : buttons)
-        if (choice.id == IDCANCEL) escape_id = IDCANCEL;
-    if (!escape_id && buttons.size() == 1) escape_id = buttons[0].id;
-    for (const Choice& choice : buttons)
-        if (choice.id == escape_id) box.setEscapeButton(choice.button);
-
-    bool answered = false;
-    QObject::connect(&box, &QMessageBox::finished, [&answered] { answered = true; });
+    CoreMessageBox box(request, owner);
     box.show();
-    while (!answered) serve();
-
-    QAbstractButton* clicked = box.clickedButton();
-    for (const Choice& choice : buttons)
-        if (clicked && box.standardButton(clicked) == choice.button) return choice.id;
-    return escape_id ? escape_id : buttons.front().id;
+    while (!box.answer() && !quit_pending()) serve();
+    if (box.answer()) return box.answer();
+    return message_box_layout(request.flags).quit_answer();
 }
 
 }  // namespace platform

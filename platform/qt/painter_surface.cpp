@@ -1,8 +1,15 @@
 #include "painter_surface.h"
 
 #include <QFontMetrics>
-#include <QPolygon>
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/line_raster.h"
 #include "platform/window_view.h"
 
 namespace platform {
@@ -16,6 +23,8 @@ QString to_qstring(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+constexpr QRgb kWhitePixel = 0xFFFFFFFF;  // qRgb(255, 255, 255), as fill(Qt::white) leaves it
+
 }  // namespace
 
 PainterSurface::PainterSurface(HWND hwnd, QWidget* shown_on)
@@ -27,6 +36,7 @@ PainterSurface::~PainterSurface() {
     if (painter_.isActive()) painter_.end();
 }
 
+// Only while no context is open, so nothing waits.
 void PainterSurface::fit_to_client() {
     std::optional<WindowView> view = window_view(hwnd_);
     const QSize size =
@@ -35,11 +45,34 @@ void PainterSurface::fit_to_client() {
     if (image_.size() == size) return;
     QImage next(size, QImage::Format_RGB32);
     next.fill(Qt::white);
+    std::vector<Row> rows(static_cast<std::size_t>(size.height()));
     if (!image_.isNull()) {
         QPainter copy(&next);
         copy.drawImage(0, 0, image_);
+        // What was kept differs from the new white where the old row was
+        // not white, or where it was dirty.
+        const int width = std::min(image_.width(), size.width());
+        const int height = std::min(image_.height(), size.height());
+        for (int y = 0; y < height; ++y) {
+            const Row& old = rows_[static_cast<std::size_t>(y)];
+            Row& row = rows[static_cast<std::size_t>(y)];
+            if (old.base == kWhitePixel) {
+                row.dirty_left = old.dirty_left;
+                row.dirty_right = std::min(old.dirty_right, width);
+            } else {
+                row.dirty_right = width;
+            }
+            if (row.dirty_left >= row.dirty_right) row.dirty_left = row.dirty_right = 0;
+        }
     }
     image_ = std::move(next);
+    rows_ = std::move(rows);
+}
+
+const QImage& PainterSurface::image() {
+    // A paint event may come while a context is still open.
+    if (depth_ > 0) write_all();
+    return image_;
 }
 
 void PainterSurface::begin_drawing() {
@@ -47,10 +80,15 @@ void PainterSurface::begin_drawing() {
     fit_to_client();
     painter_.begin(&image_);
     painter_.setFont(font_);
+    // The raster engine draws into the image's own pixels, so pixels
+    // written there and the painter's drawing keep their order.
+    bits_ = image_.bits();
+    stride_ = image_.bytesPerLine();
 }
 
 void PainterSurface::end_drawing() {
     if (depth_ == 0 || --depth_ > 0) return;
+    write_all();
     painter_.end();
     drawn_ = true;
     shown_on_->update();
@@ -66,34 +104,333 @@ QPainter& PainterSurface::painter(const Clip& clip) {
     return painter_;
 }
 
+namespace {
+
+using Box = PainterSurface::Box;
+
+Box intersection(const Box& a, const Box& b) {
+    return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+}
+
+bool empty(const Box& b) {
+    return b.left >= b.right || b.top >= b.bottom;
+}
+
+// Spans this long are written past the cache: the image is far bigger
+// than the cache, and a store that skips it does not read the line first.
+constexpr int kStreamPixels = 256;
+
+#if defined(__SSE2__)
+// Writes `value(x)` (four pixels at a time) to pixels [left, right),
+// streaming the aligned middle of a long span.
+template <class Value, class One>
+void store(QRgb* pixels, int left, int right, Value&& value, One&& one) {
+    int x = left;
+    if (right - left >= kStreamPixels) {
+        for (; x < right && (reinterpret_cast<std::uintptr_t>(pixels + x) & 15) != 0; ++x)
+            pixels[x] = one(x);
+        for (; x + 4 <= right; x += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(pixels + x), value(x));
+    } else {
+        for (; x + 4 <= right; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), value(x));
+    }
+    for (; x < right; ++x) pixels[x] = one(x);
+}
+#endif
+
+void fill_span(QRgb* pixels, int left, int right, QRgb colour) {
+#if defined(__SSE2__)
+    const __m128i value = _mm_set1_epi32(static_cast<int>(colour));
+    store(
+        pixels, left, right, [&](int) { return value; }, [&](int) { return colour; });
+#else
+    std::fill(pixels + left, pixels + right, colour);
+#endif
+}
+
+// pixels[x] = colour for each x in [left, right) whose mask has `bit`, the
+// others kept.
+void cover(QRgb* pixels, const std::uint32_t* masks, int left, int right, std::uint32_t bit,
+           QRgb colour) {
+    int x = left;
+#if defined(__SSE2__)
+    const __m128i bits = _mm_set1_epi32(static_cast<int>(bit));
+    const __m128i value = _mm_set1_epi32(static_cast<int>(colour));
+    for (; x + 4 <= right; x += 4) {
+        const __m128i mask = _mm_cmpeq_epi32(
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + x)), bits),
+            bits);
+        __m128i* const at = reinterpret_cast<__m128i*>(pixels + x);
+        const __m128i old = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(mask, value), _mm_andnot_si128(mask, old)));
+    }
+#endif
+    for (; x < right; ++x)
+        if (masks[x] & bit) pixels[x] = colour;
+}
+
+// pixels[x] = colour where the mask has `bit`, else `fill`, over [left,
+// right): a fill and the lines after it in one pass.
+void fill_and_cover(QRgb* pixels, const std::uint32_t* masks, int left, int right,
+                    std::uint32_t bit, QRgb fill, QRgb colour) {
+#if defined(__SSE2__)
+    const __m128i bits = _mm_set1_epi32(static_cast<int>(bit));
+    const __m128i value = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i background = _mm_set1_epi32(static_cast<int>(fill));
+    store(
+        pixels, left, right,
+        [&](int x) {
+            const __m128i mask = _mm_cmpeq_epi32(
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + x)), bits),
+                bits);
+            return _mm_or_si128(_mm_and_si128(mask, value), _mm_andnot_si128(mask, background));
+        },
+        [&](int x) { return masks[x] & bit ? colour : fill; });
+#else
+    for (int x = left; x < right; ++x) pixels[x] = masks[x] & bit ? colour : fill;
+#endif
+}
+
+}  // namespace
+
+PainterSurface::Box PainterSurface::bounds(const Clip& clip) const {
+    const Box whole{0, 0, image_.width(), image_.height()};
+    if (!clip) return whole;
+    return intersection(whole, Box{clip->left, clip->top, clip->right, clip->bottom});
+}
+
+void PainterSurface::mark_dirty(int y, int left, int right) {
+    if (left >= right) return;
+    Row& row = rows_[static_cast<std::size_t>(y)];
+    if (row.dirty_left >= row.dirty_right) {
+        row.dirty_left = left;
+        row.dirty_right = right;
+    } else {
+        row.dirty_left = std::min(row.dirty_left, left);
+        row.dirty_right = std::max(row.dirty_right, right);
+    }
+}
+
+std::pair<int, int> PainterSurface::take_fill(int y) {
+    Row& row = rows_[static_cast<std::size_t>(y)];
+    if (!row.fill_waits) return {0, 0};
+    row.fill_waits = false;
+    const int left = row.fill_left, right = row.fill_right;
+    if (row.fill == row.base) {
+        // Only the part that may differ; what it covers is background again.
+        const int from = std::max(left, row.dirty_left), to = std::min(right, row.dirty_right);
+        if (from >= to) return {0, 0};
+        if (left <= row.dirty_left && right >= row.dirty_right)
+            row.dirty_left = row.dirty_right = 0;
+        else if (left <= row.dirty_left)
+            row.dirty_left = right;
+        else if (right >= row.dirty_right)
+            row.dirty_right = left;
+        return {from, to};
+    }
+    if (left == 0 && right == image_.width()) {
+        row.base = row.fill;
+        row.dirty_left = row.dirty_right = 0;
+    } else {
+        mark_dirty(y, left, right);
+    }
+    return {left, right};
+}
+
+void PainterSurface::write_fill(int y) {
+    const QRgb colour = rows_[static_cast<std::size_t>(y)].fill;
+    const auto [from, to] = take_fill(y);
+    if (from < to) fill_span(row_pixels(y), from, to, colour);
+}
+
+void PainterSurface::wait_fill(int y, int left, int right, QRgb colour) {
+    Row& row = rows_[static_cast<std::size_t>(y)];
+    if (row.fill_waits) {
+        if (left <= row.fill_left && right >= row.fill_right) {
+            // The new fill covers the waiting one.
+        } else if (colour == row.fill && left <= row.fill_right && right >= row.fill_left) {
+            left = std::min(left, row.fill_left);
+            right = std::max(right, row.fill_right);
+        } else {
+            write_fill(y);
+        }
+    }
+    row.fill_waits = true;
+    row.fill = colour;
+    row.fill_left = left;
+    row.fill_right = right;
+}
+
+// The runs are all one colour, so their order among themselves does not
+// matter.  They are sorted into bands of 32 rows by their top row; for each
+// band, each column gets a mask of the band's rows the lines cover there,
+// and the band is then written a row at a time, along the row: the rows'
+// waiting fills first (they came before these lines or away from them),
+// then the covered pixels.  Writing down the columns instead costs a cache
+// line, and often a page, per pixel.
+void PainterSurface::write_lines() {
+    if (lines_.empty()) return;
+    constexpr int kBandRows = 32;
+    const int first = lines_box_.top / kBandRows;
+    const int bands = (lines_box_.bottom - 1) / kBandRows - first + 1;
+    band_starts_.assign(static_cast<std::size_t>(bands) + 1, 0);
+    for (const Box& box : lines_)
+        ++band_starts_[static_cast<std::size_t>(box.top / kBandRows - first + 1)];
+    for (int b = 0; b < bands; ++b) band_starts_[b + 1] += band_starts_[b];
+    by_band_.resize(lines_.size());
+    for (const Box& box : lines_)
+        by_band_[static_cast<std::size_t>(band_starts_[box.top / kBandRows - first]++)] = box;
+    // band_starts_[b] is now where band b ends.
+    // All zero between calls: each band clears what it set.
+    if (column_masks_.size() != static_cast<std::size_t>(image_.width()))
+        column_masks_.assign(static_cast<std::size_t>(image_.width()), 0);
+    std::uint32_t* const masks = column_masks_.data();
+    const QRgb colour = lines_colour_;
+    active_.clear();
+    std::size_t next = 0;
+    for (int b = 0; b < bands; ++b) {
+        const int top = (first + b) * kBandRows;
+        const int bottom = std::min(top + kBandRows, image_.height());
+        const std::size_t end = static_cast<std::size_t>(band_starts_[b]);
+        active_.insert(active_.end(), by_band_.begin() + static_cast<std::ptrdiff_t>(next),
+                       by_band_.begin() + static_cast<std::ptrdiff_t>(end));
+        next = end;
+        Box reached{image_.width(), bottom, 0, top};
+        std::size_t kept = 0;
+        for (const Box& box : active_) {
+            const int from = std::max(box.top, top), to = std::min(box.bottom, bottom);
+            // Rows [from, to) of the band as bits; to - top may be 32.
+            const std::uint32_t rows = static_cast<std::uint32_t>(
+                (std::uint64_t{1} << (to - top)) - (std::uint64_t{1} << (from - top)));
+            for (int x = box.left; x < box.right; ++x) masks[x] |= rows;
+            reached = Box{std::min(reached.left, box.left), std::min(reached.top, from),
+                          std::max(reached.right, box.right), std::max(reached.bottom, to)};
+            if (box.bottom > bottom) active_[kept++] = box;
+        }
+        active_.resize(kept);
+        for (int y = top; y < bottom; ++y) {
+            if (y < reached.top || y >= reached.bottom) {
+                write_fill(y);
+                continue;
+            }
+            // The fill's part and the lines in one pass; the lines alone
+            // on either side of it.
+            QRgb* const pixels = row_pixels(y);
+            const std::uint32_t bit = std::uint32_t{1} << (y - top);
+            const QRgb fill = rows_[static_cast<std::size_t>(y)].fill;
+            auto [from, to] = take_fill(y);
+            if (from >= to) from = to = reached.left;
+            fill_and_cover(pixels, masks, from, to, bit, fill, colour);
+            cover(pixels, masks, reached.left, std::min(from, reached.right), bit, colour);
+            cover(pixels, masks, std::max(to, reached.left), reached.right, bit, colour);
+            mark_dirty(y, reached.left, reached.right);
+        }
+        if (reached.left < reached.right)
+            std::fill(masks + reached.left, masks + reached.right, 0u);
+    }
+    lines_.clear();
+}
+
+// A fill reaching past one side of the box keeps waiting there, so the
+// lines over it later still go in the same pass (text beside a graph).
+void PainterSurface::write_for(const Box& box) {
+    const Box rows = intersection(box, Box{0, 0, image_.width(), image_.height()});
+    for (int y = rows.top; y < rows.bottom; ++y) {
+        Row& row = rows_[static_cast<std::size_t>(y)];
+        if (!row.fill_waits || row.fill_right <= box.left || row.fill_left >= box.right) continue;
+        const int left = row.fill_left, right = row.fill_right;
+        if (right > box.right) {
+            row.fill_right = box.right;
+            write_fill(y);
+            row.fill_waits = true;
+            row.fill_left = box.right;
+            row.fill_right = right;
+        } else if (left < box.left) {
+            row.fill_left = box.left;
+            write_fill(y);
+            row.fill_waits = true;
+            row.fill_left = left;
+            row.fill_right = box.left;
+        } else {
+            write_fill(y);
+        }
+    }
+    if (!lines_.empty() && !empty(intersection(lines_box_, box))) write_lines();
+}
+
+void PainterSurface::write_all() {
+    write_lines();
+    for (int y = 0; y < image_.height(); ++y) write_fill(y);
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed stores before anyone reads the image
+#endif
+}
+
 void PainterSurface::fill_rect(const RECT& rect, Rgb colour, const Clip& clip) {
     if (!painter_.isActive()) return;
-    painter(clip).fillRect(
-        QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-        to_qcolor(colour));
+    const QRgb value = qRgb(colour.r, colour.g, colour.b);
+    if (rect.left > rect.right || rect.top > rect.bottom ||
+        (clip && (clip->left > clip->right || clip->top > clip->bottom))) {
+        // An inverted rectangle or clip: the painter's own reading, after
+        // everything before it, and any row may have changed.
+        write_all();
+        painter(clip).fillRect(
+            QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+            to_qcolor(colour));
+        for (int y = 0; y < image_.height(); ++y) mark_dirty(y, 0, image_.width());
+        return;
+    }
+    const Box box = intersection(bounds(clip), Box{rect.left, rect.top, rect.right, rect.bottom});
+    if (empty(box)) return;
+    if (!lines_.empty() && !empty(intersection(lines_box_, box))) write_lines();
+    for (int y = box.top; y < box.bottom; ++y) wait_fill(y, box.left, box.right, value);
 }
 
 void PainterSurface::text_out(int x, int y, std::string_view text, Rgb colour,
                               std::optional<Rgb> background, const Clip& clip) {
     if (!painter_.isActive()) return;
-    QPainter& p = painter(clip);
     const QString string = to_qstring(text);
-    if (background)
-        p.fillRect(QRect(x, y, metrics_.horizontalAdvance(string), metrics_.height()),
-                   to_qcolor(*background));
+    const int advance = metrics_.horizontalAdvance(string);
+    // Where the glyphs may reach, with room to spare: rows there must be
+    // written before the painter draws, and may differ from their
+    // background after.
+    const QRect ink = metrics_.boundingRect(string).translated(x, y + metrics_.ascent()) |
+                      QRect(x, y, advance, metrics_.height());
+    const int margin = std::max(metrics_.height(), metrics_.maxWidth());
+    const Box reach =
+        intersection(bounds(clip), Box{ink.left() - margin, ink.top() - margin,
+                                       ink.right() + 1 + margin, ink.bottom() + 1 + margin});
+    if (!empty(reach)) write_for(reach);
+    QPainter& p = painter(clip);
+    if (background) p.fillRect(QRect(x, y, advance, metrics_.height()), to_qcolor(*background));
     p.setPen(to_qcolor(colour));
     p.drawText(x, y + metrics_.ascent(), string);
+    if (!empty(reach))
+        for (int row = reach.top; row < reach.bottom; ++row)
+            mark_dirty(row, reach.left, reach.right);
 }
 
+// Lines are kept back as runs of the pixels for_each_line_pixel gives:
+// Qt's own line drawing picks other pixels on slopes, and writing them as
+// they come goes down the image's columns, a cache line a pixel.
 void PainterSurface::line(int x0, int y0, int x1, int y1, Rgb colour, const Clip& clip) {
     if (!painter_.isActive()) return;
-    std::vector<POINT> pixels = line_pixels(x0, y0, x1, y1);
-    QPolygon points;
-    points.reserve(static_cast<qsizetype>(pixels.size()));
-    for (POINT p : pixels) points.append(QPoint(p.x, p.y));
-    QPainter& p = painter(clip);
-    p.setPen(QPen(to_qcolor(colour), 1));
-    p.drawPoints(points);
+    const Box inside = bounds(clip);
+    if (empty(inside)) return;
+    const QRgb value = qRgb(colour.r, colour.g, colour.b);
+    if (!lines_.empty() && value != lines_colour_) write_lines();
+    if (lines_.empty()) lines_box_ = Box{inside.right, inside.bottom, inside.left, inside.top};
+    lines_colour_ = value;
+    for_each_line_run(x0, y0, x1, y1, [&](int left, int top, int right, int bottom) {
+        const Box run = intersection(inside, Box{left, top, right, bottom});
+        if (empty(run)) return;
+        lines_.push_back(run);
+        lines_box_ =
+            Box{std::min(lines_box_.left, run.left), std::min(lines_box_.top, run.top),
+                std::max(lines_box_.right, run.right), std::max(lines_box_.bottom, run.bottom)};
+    });
 }
 
 FontMetrics font_metrics_of(const QFont& font) {

@@ -3,6 +3,15 @@
 // drawing goes into the image, and the widget's paint event shows the
 // image.  Drawing through GetDC outside a paint lands in the same image and
 // stays until the program's next erasing repaint covers it.  Main thread.
+//
+// A big image is mostly memory traffic, so solid fills and lines are kept
+// back and written row by row: a fill waits per row until something else
+// needs the row, lines gather in one colour and go down the image in bands
+// of rows, and each row knows the part of it that may differ from its
+// background, so a fill in that background writes only that part.  The
+// QPainter (text, odd rectangles) is only called once the rows it may reach
+// are up to date; everything is written by the time the last context is
+// released or the image is shown.
 #pragma once
 
 #include <QFont>
@@ -10,6 +19,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/surface.h"
 
@@ -20,12 +32,18 @@ FontMetrics font_metrics_of(const QFont& font);
 
 class PainterSurface : public Surface {
   public:
+    // A rectangle of pixels, right and bottom excluded.
+    struct Box {
+        int left, top, right, bottom;
+    };
+
     // `shown_on` is the widget whose paint event shows the image; `hwnd`
     // the window whose client size the image follows.
     PainterSurface(HWND hwnd, QWidget* shown_on);
     ~PainterSurface() override;
 
-    const QImage& image() const { return image_; }
+    // Writes whatever is kept back first.
+    const QImage& image();
     // True once the program drew into the image and released its context.
     bool drawn() const { return drawn_; }
 
@@ -44,12 +62,47 @@ class PainterSurface : public Surface {
     void fit_to_client();
     QPainter& painter(const Clip& clip);
 
+    // Each row's state: outside [dirty_left, dirty_right) every pixel is
+    // `base`; a fill of `fill` over [fill_left, fill_right) may wait.
+    struct Row {
+        QRgb base = 0xFFFFFFFF;
+        int dirty_left = 0, dirty_right = 0;
+        bool fill_waits = false;
+        QRgb fill = 0;
+        int fill_left = 0, fill_right = 0;
+    };
+    QRgb* row_pixels(int y) { return reinterpret_cast<QRgb*>(bits_ + y * stride_); }
+    // The drawable box of the image, within `clip` when given.
+    Box bounds(const Clip& clip) const;
+    void mark_dirty(int y, int left, int right);
+    // Ends the row's waiting fill, if any, as if written: returns the
+    // columns still to write with it.
+    std::pair<int, int> take_fill(int y);
+    void write_fill(int y);  // the row's waiting fill, if any
+    void wait_fill(int y, int left, int right, QRgb colour);
+    void write_lines();  // the gathered lines, band by band
+    // Brings rows [top, bottom) up to date for the QPainter, lines and
+    // fills meeting `box` among them.
+    void write_for(const Box& box);
+    void write_all();
+
+    std::vector<Row> rows_;
+    std::vector<Box> lines_;  // runs of line pixels, clipped
+    QRgb lines_colour_ = 0;
+    Box lines_box_{0, 0, 0, 0};                // the bounding box of lines_
+    std::vector<Box> active_;                  // scratch for write_lines
+    std::vector<int> band_starts_;             // scratch for write_lines
+    std::vector<Box> by_band_;                 // scratch for write_lines
+    std::vector<std::uint32_t> column_masks_;  // scratch for write_lines
+    qsizetype stride_ = 0;
+
     HWND hwnd_;
     QWidget* shown_on_;
     QFont font_;
     QFontMetrics metrics_;  // of font_, measured once
     QImage image_;
     QPainter painter_;
+    uchar* bits_ = nullptr;  // the image's pixels while a painter is on it
     int depth_ = 0;
     bool drawn_ = false;
 };

@@ -1,48 +1,89 @@
-// "STATIC" as a QLabel: plain text, top-aligned, on the window's white.
+// "STATIC" as a QLabel: plain text, top-aligned, on the window's white.  A
+// path the core marks to give up its front shows elided there when it does
+// not fit, measured again at every resize; the window keeps the whole text.
+// An SS_ICON static shows its icon's picture instead.
 
+#include <QEvent>
 #include <QLabel>
+#include <QPixmap>
+#include <QResizeEvent>
 
 #include "platform/controls/static_text.h"
+#include "platform/window_view.h"
 #include "window_mirror.h"
 
 namespace platform {
 namespace {
 
+class StaticLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    void show_text(const QString& text, TextOverflow overflow) {
+        whole_ = text;
+        overflow_ = overflow;
+        fit();
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) fit();
+    }
+
+  private:
+    // One line only: a text of several lines shows as it is.
+    void fit() {
+        QString shown = whole_;
+        if (overflow_ == TextOverflow::ElideFront && !whole_.contains(u'\n'))
+            shown = fontMetrics().elidedText(whole_, Qt::ElideLeft, contentsRect().width());
+        if (text() != shown) setText(shown);
+        setToolTip(shown == whole_ ? QString() : whole_);
+    }
+
+    QString whole_;
+    TextOverflow overflow_ = TextOverflow::Clip;
+};
+
 class StaticMirror : public ChildMirror {
   public:
-    StaticMirror(HWND hwnd, QLabel* label) : ChildMirror(hwnd, label), label_(label) {}
+    StaticMirror(HWND hwnd, StaticLabel* label) : ChildMirror(hwnd, label), label_(label) {}
 
   protected:
     void sync_control(WindowChange what, const WindowView& view) override {
-        if (what & WindowChange::Text) label_->setText(static_text(view.text));
-        Qt::Alignment align = Qt::AlignLeft;
-        if (std::optional<StaticView> state = static_view(hwnd())) {
-            if (state->align == TextAlign::Center) align = Qt::AlignHCenter;
-            if (state->align == TextAlign::Right) align = Qt::AlignRight;
+        const StaticView state = static_view(hwnd()).value_or(StaticView{});
+        if (state.icon) {
+            // The picture at the control's top left, at its own size.
+            if (what & WindowChange::Text) {
+                const char* const* picture = icon_picture(state.icon);
+                label_->setPixmap(picture ? QPixmap(picture) : QPixmap());
+            }
+            label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return;
         }
+        if (what & WindowChange::Text) label_->show_text(static_text(view.text, state.mnemonics), state.overflow);
+        Qt::Alignment align = Qt::AlignLeft;
+        if (state.align == TextAlign::Center) align = Qt::AlignHCenter;
+        if (state.align == TextAlign::Right) align = Qt::AlignRight;
         label_->setAlignment(align | Qt::AlignTop);
     }
 
   private:
-    QLabel* label_;
+    StaticLabel* label_;
 };
 
 }  // namespace
 
-QString static_text(const std::string& text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') shown += '&', ++i;
-            continue;
-        }
-        shown += text[i];
-    }
-    return QString::fromUtf8(shown.c_str());
+QString static_text(const std::string& text, bool mnemonics) {
+    return QString::fromUtf8(shown_static_text(text, mnemonics).c_str());
 }
 
 std::unique_ptr<ChildMirror> make_static_mirror(HWND hwnd, QWidget* parent, const MirrorServices&) {
-    auto* label = new QLabel(parent);
+    auto* label = new StaticLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();

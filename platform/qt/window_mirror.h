@@ -86,6 +86,6 @@ QString label_text(const std::string& text);
 // A label drawn as plain text, as statics and group boxes show it: Windows
 // shows "&&" as "&" and takes a lone '&' as a mnemonic mark, which such a
 // label never acts on.
-QString static_text(const std::string& text);
+QString static_text(const std::string& text, bool mnemonics = true);
 
 }  // namespace platform

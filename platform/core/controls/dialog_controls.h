@@ -25,8 +25,10 @@ constexpr UINT kListDoubleClickMessage = 0x03E4;   // wParam: the entry double-c
 constexpr UINT kComboSelectMessage = 0x03E5;       // wParam: the entry chosen
 constexpr UINT kDialogKeyMessage = 0x03E6;         // wParam: VK_RETURN, VK_ESCAPE or VK_TAB; lParam 1 with Shift
 
-// The user's text of an edit box, before kEditTypedMessage tells its parent.
-void set_typed_text(HWND edit, const std::string& text);
+// The user's text of an edit box (type_text), before kEditTypedMessage tells
+// its parent; false when the box keeps its text as it was (a full box
+// refuses a key).
+bool set_typed_text(HWND edit, const std::string& text, std::size_t caret);
 // Sends the parent a control's notification: WM_COMMAND with the control's
 // identifier, and its handle and the code in lParam.
 void notify_parent(HWND control, WORD code);

@@ -3,6 +3,7 @@
 // when the target cannot take input now.  Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "win16/types.h"
@@ -11,9 +12,12 @@ namespace platform {
 
 enum class DialogKey { Enter, Escape, Tab, ShiftTab };
 
-// The user's text in an edit box, cut to its limit; the box tells its
-// parent with EN_CHANGE.
-bool type_text(HWND edit, const std::string& text);
+// The user's edit of an edit box's text, given as the whole new text and
+// the caret after it, in bytes of `text`: what follows the caret was there
+// before, and what the user put in before it is cut to the box's limit.
+// By default the caret is at the end: the whole text is the user's.  The
+// box tells its parent with EN_CHANGE when its text changed.
+bool type_text(HWND edit, const std::string& text, std::size_t caret = std::string::npos);
 // A key of the dialog manager, pressed in a dialog or one of its controls.
 bool press_key(HWND window, DialogKey key);
 // A click or a double-click on entry `index` of a list box.

@@ -45,6 +45,11 @@ void throw_on_fault();
 std::span<std::byte> real_mode_segment(std::uint16_t segment);
 // The real-mode segment of a selector's block, 0 when it names no block.
 std::uint16_t segment_of(std::uint16_t selector);
+// Where the block that holds the linear address (segment * 16 + offset)
+// ends, as a linear address: its base plus the bytes it was asked for, not
+// its paragraph rounding.  0 when no block holds the address.  Main thread,
+// like allocation.
+std::size_t block_end(std::size_t linear_address);
 
 // Test controls.
 // Limits the bytes that may be allocated in all (rounded up to paragraphs);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/host.h"
@@ -25,12 +26,17 @@ class ScriptError : public std::logic_error {
     using std::logic_error::logic_error;
 };
 
+// A scripted answer to a message box: the identifier of the button the
+// "user" clicks, or a key pressed at the box, which the box answers as its
+// layout says (message_box_layout).
+using BoxAnswer = std::variant<int, DialogKey>;
+
 struct ShownMessageBox {
     HWND owner = 0;
     std::string text;
     std::string caption;
     UINT flags = 0;
-    int answer = 0;
+    int answer = 0;              // 0 when a quit message ended a box Escape does not answer
     bool owner_enabled = false;  // whether the owner could take input meanwhile
 };
 
@@ -45,9 +51,12 @@ class HeadlessHost : public Host {
     HeadlessHost();
     ~HeadlessHost() override;
 
-    // Answers for the next message boxes, in order.  A box with no scripted
-    // answer is answered with its first button (IDOK for a plain box).
-    void answer_message_boxes(std::initializer_list<int> answers);
+    // Answers for the next message boxes, in order.  A key the box does not
+    // answer (Escape at a Yes/No box) leaves it open for the next scripted
+    // answer.  A box with no scripted answer is answered as Enter would,
+    // with its default button.  While a quit message is pending a box
+    // answers its quit answer at once and takes no scripted answer.
+    void answer_message_boxes(std::initializer_list<BoxAnswer> answers);
     const std::vector<ShownMessageBox>& message_boxes() const { return shown_; }
     int beeps() const { return beeps_; }
 
@@ -89,7 +98,9 @@ class HeadlessHost : public Host {
     std::optional<int> system_metric(int index) override;
 
   private:
-    std::deque<int> answers_;
+    int scripted_answer(const MessageBoxRequest& request);
+
+    std::deque<BoxAnswer> answers_;
     std::multimap<std::string, std::function<void(HWND)>> dialog_scripts_;
     std::vector<std::string> dialogs_;
     std::vector<ShownMessageBox> shown_;

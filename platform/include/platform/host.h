@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog_input.h"
 #include "platform/surface.h"
 #include "win16/types.h"
 
@@ -56,6 +57,10 @@ class Host {
 
     // Runs a modal message box and returns the button chosen.  The host keeps
     // the program's message queue served meanwhile (platform::pump_until).
+    // The buttons, the default and what the keys answer come from
+    // message_box_layout(request.flags).  A quit message, posted before or
+    // while the box runs, ends it with the layout's quit_answer() and stays
+    // pending for the program's loop.
     virtual int message_box(const MessageBoxRequest& request) = 0;
 
     virtual void beep(UINT type) {}
@@ -94,8 +99,29 @@ class Host {
 // The buttons of a message box of these flags, in the order shown (IDOK
 // alone for MB_OK and for a type that does not exist).
 std::vector<int> message_box_buttons(UINT flags);
-// The first of them, the answer a host gives when nobody chooses.
+// The first of them: what a box answers with no host to show it.
 int first_button(UINT flags);
+
+// What a message box of given flags shows and how it answers the keys,
+// decided once for every host: a host lays its box out from this and asks
+// answer_to() what a key gives.
+struct MessageBoxLayout {
+    std::vector<int> buttons;       // identifiers, in the order shown
+    std::size_t default_index = 0;  // MB_DEFBUTTONn; the first when that one does not exist
+    // What Escape and the close button answer: Cancel where there is one,
+    // else the only button; 0 when they do nothing (Yes/No, Abort/Retry/Ignore).
+    int escape_answer = 0;
+
+    int default_button() const { return buttons.at(default_index); }
+    // The answer a key gives, 0 for none (the box stays open): Enter
+    // presses the focused button (`focused_button`, 0 for none), else the
+    // default one; Escape gives escape_answer; Tab only moves the focus.
+    int answer_to(DialogKey key, int focused_button = 0) const;
+    // What the box answers when a quit message ends its loop: Escape's
+    // answer, or 0 for a box that Escape does not close.
+    int quit_answer() const { return escape_answer; }
+};
+MessageBoxLayout message_box_layout(UINT flags);
 
 // The host in use.  Tests install the headless host; the program's main the
 // Qt host.  Without one, message boxes answer their first button.

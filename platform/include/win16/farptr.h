@@ -18,17 +18,17 @@ namespace dos {
 // the block.  The pointer is valid until the block is freed.
 std::byte* checked_access(WORD selector, WORD offset, std::size_t size);
 
-template <class T, class M>
-WORD member_offset(M T::*member) {
-    alignas(T) static unsigned char probe[sizeof(T)];
-    const T* record = reinterpret_cast<const T*>(probe);
-    return static_cast<WORD>(reinterpret_cast<const unsigned char*>(&(record->*member)) - probe);
-}
-
 }  // namespace dos
 
 template <class T>
 class FarPtr;
+template <class T>
+class FarRef;
+
+// The fields of a record in DOS memory, for `far_pointer->Field`: declared
+// for a record with FAR_RECORD_FIELDS (below), beside the record.
+template <class T>
+struct FarFields;
 
 // A place in DOS memory holding a T, read and written by value.  16-bit
 // words are accessed atomically, because the card writes its status word
@@ -98,10 +98,13 @@ public:
     {
         return *(*this + index);
     }
-    template <class C, class M>
-        requires(std::is_same_v<C, Element> && std::is_class_v<C>)
-    FarRef<M> operator->*(M C::*member) const {
-        return FarRef<M>(selector_, static_cast<WORD>(offset_ + dos::member_offset(member)));
+    // A field of the record, read and written like a field of a near
+    // pointer's record and checked like every far access:
+    // `p->DataOffset = 26;`, `WORD w = p->DataOffset;`.
+    template <class R = Element>
+        requires(std::is_class_v<R>)
+    FarFields<R> operator->() const {
+        return FarFields<R>(selector_, offset_);
     }
 
     constexpr FarPtr operator+(LONG n) const {
@@ -149,3 +152,85 @@ inline FarPtr<char> _fstrcpy(FarPtr<char> destination, const char* source) {
     _fmemcpy(destination, source, std::strlen(source) + 1);
     return destination;
 }
+
+namespace dos {
+
+// A field of a record seen in DOS memory: a place holding its value, or,
+// for an array, a far pointer to its first element, as an array member
+// decays in C.
+template <class M>
+struct FarFieldOf {
+    using type = FarRef<M>;
+};
+template <class E, std::size_t N>
+struct FarFieldOf<E[N]> {
+    using type = FarPtr<E>;
+};
+
+// Where a record lies; the base of every FarFields.
+class FarRecordPlace {
+  public:
+    FarRecordPlace(WORD selector, WORD offset) : far_selector_(selector), far_offset_(offset) {}
+
+  protected:
+    template <class M>
+    typename FarFieldOf<M>::type far_field(std::size_t offset_bytes) const {
+        return typename FarFieldOf<M>::type(far_selector_, static_cast<WORD>(far_offset_ + offset_bytes));
+    }
+
+  private:
+    WORD far_selector_;
+    WORD far_offset_;
+};
+
+struct FieldSpan {
+    std::size_t offset_bytes;
+    std::size_t size_bytes;
+};
+
+// True when the fields, as listed, cover the record from its first byte to
+// its last with no gap and no overlap: the list names every field, in order.
+template <std::size_t N>
+constexpr bool fields_tile_record(const FieldSpan (&fields)[N], std::size_t record_bytes) {
+    std::size_t next = 0;
+    for (const FieldSpan& field : fields) {
+        if (field.offset_bytes != next) return false;
+        next += field.size_bytes;
+    }
+    return next == record_bytes;
+}
+
+}  // namespace dos
+
+// Declares the far view of a packed record: one line beside the record,
+// naming every field in order, e.g.
+//   FAR_RECORD_FIELDS(DATAHEADER, BlkType, LoBlkLength, HiBlkLength, sr, DataAttr1, DataAttr2);
+// Each field of the view is a FarRef (a FarPtr for an array) at the field's
+// offset in the record; the compiler checks that the names cover the record.
+#define FAR_RECORD_FIELDS(RECORD, ...)                                                     \
+    template <>                                                                            \
+    struct FarFields<RECORD> : dos::FarRecordPlace {                                       \
+        using dos::FarRecordPlace::FarRecordPlace;                                         \
+        const FarFields* operator->() const { return this; }                               \
+        FAR_FOR_EACH_FIELD_(FAR_FIELD_MEMBER_, RECORD, __VA_ARGS__)                        \
+        static constexpr dos::FieldSpan far_spans[] = {                                    \
+            FAR_FOR_EACH_FIELD_(FAR_FIELD_SPAN_, RECORD, __VA_ARGS__)};                    \
+    };                                                                                     \
+    static_assert(dos::fields_tile_record(FarFields<RECORD>::far_spans, sizeof(RECORD)), \
+                  "FAR_RECORD_FIELDS must name every field of " #RECORD ", in order")
+
+#define FAR_FIELD_MEMBER_(RECORD, FIELD) \
+    dos::FarFieldOf<decltype(RECORD::FIELD)>::type FIELD = far_field<decltype(RECORD::FIELD)>(offsetof(RECORD, FIELD));
+#define FAR_FIELD_SPAN_(RECORD, FIELD) {offsetof(RECORD, FIELD), sizeof(RECORD::FIELD)},
+
+// Applies MACRO(RECORD, field) to each field, up to 64 of them.
+#define FAR_FOR_EACH_FIELD_(MACRO, RECORD, ...) \
+    __VA_OPT__(FAR_EXPAND_(FAR_EACH_FIELD_STEP_(MACRO, RECORD, __VA_ARGS__)))
+#define FAR_EACH_FIELD_STEP_(MACRO, RECORD, FIELD, ...) \
+    MACRO(RECORD, FIELD) __VA_OPT__(FAR_EACH_FIELD_AGAIN_ FAR_PARENS_(MACRO, RECORD, __VA_ARGS__))
+#define FAR_EACH_FIELD_AGAIN_() FAR_EACH_FIELD_STEP_
+#define FAR_PARENS_ ()
+#define FAR_EXPAND_(...) FAR_EXPAND3_(FAR_EXPAND3_(FAR_EXPAND3_(FAR_EXPAND3_(__VA_ARGS__))))
+#define FAR_EXPAND3_(...) FAR_EXPAND2_(FAR_EXPAND2_(FAR_EXPAND2_(FAR_EXPAND2_(__VA_ARGS__))))
+#define FAR_EXPAND2_(...) FAR_EXPAND1_(FAR_EXPAND1_(FAR_EXPAND1_(FAR_EXPAND1_(__VA_ARGS__))))
+#define FAR_EXPAND1_(...) __VA_ARGS__

@@ -13,6 +13,9 @@ UINT GlobalDosFree(UINT selector);
 // Locks the block in place; returns a handle for UnlockSegment, 0 on failure.
 HGLOBAL LockSegment(UINT selector);
 void UnlockSegment(UINT handle);
+// The bytes of the block a selector (or LockSegment's handle) names, as it
+// was asked for; 0 when it names no block.
+DWORD GlobalSize(UINT selector);
 
 // Files.
 constexpr UINT OF_READ = 0x0000;
@@ -36,8 +39,11 @@ struct OFSTRUCT {
 // directory, the program's data directories, the program's own directory
 // and PATH.  OF_PROMPT asks to retry when the file is missing; with
 // OF_CANCEL the question can be cancelled.  Returns HFILE_ERROR on failure.
+// Only an ordinary file (or a symbolic link to one) is a file: a directory,
+// FIFO or device of the name counts as missing, and the search goes on.
 // OF_CREATE writes to a new file that replaces the named one only when it
-// is closed after every write went through, so a failed save loses nothing.
+// is closed after every write went through, so a failed save loses nothing;
+// it refuses a directory or FIFO, and a symbolic link that leads nowhere.
 HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* lpReOpenBuff, UINT wStyle);
 // Transfers at most `count` bytes; returns the count moved, or 0xFFFF on error.
 UINT _lread(HFILE hFile, FarPtr<void> buffer, UINT count);

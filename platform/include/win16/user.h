@@ -292,3 +292,10 @@ void GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 constexpr DWORD SS_LEFT = 0x00000000;
 constexpr DWORD SS_CENTER = 0x00000001;
 constexpr DWORD SS_RIGHT = 0x00000002;
+// The window text names an icon resource of the control's instance, shown
+// instead of text.
+constexpr DWORD SS_ICON = 0x00000003;
+constexpr DWORD SS_NOPREFIX = 0x00000080;  // "&" shows as it is
+// A path too wide for the static shows its end, where the name is, and
+// gives up its front to an ellipsis (".../Music/voices"); the text stays whole.
+constexpr DWORD SS_PATHELLIPSIS = 0x00008000;

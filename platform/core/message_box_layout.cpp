@@ -1,0 +1,53 @@
+// The one definition of a message box's buttons, default and keys, which
+// every host renders.
+
+#include <algorithm>
+
+#include "platform/host.h"
+#include "win16/user.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT kDefaultButtonMask = 0x0F00;
+
+std::size_t default_index_of(UINT flags, std::size_t button_count) {
+    std::size_t index = 0;
+    switch (flags & kDefaultButtonMask) {
+        case MB_DEFBUTTON2: index = 1; break;
+        case MB_DEFBUTTON3: index = 2; break;
+        default: break;
+    }
+    return index < button_count ? index : 0;
+}
+
+}  // namespace
+
+MessageBoxLayout message_box_layout(UINT flags) {
+    MessageBoxLayout layout;
+    layout.buttons = message_box_buttons(flags);
+    layout.default_index = default_index_of(flags, layout.buttons.size());
+    const auto& buttons = layout.buttons;
+    if (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end())
+        layout.escape_answer = IDCANCEL;
+    else if (buttons.size() == 1)
+        layout.escape_answer = buttons.front();
+    return layout;
+}
+
+int MessageBoxLayout::answer_to(DialogKey key, int focused_button) const {
+    switch (key) {
+        case DialogKey::Enter:
+            if (std::find(buttons.begin(), buttons.end(), focused_button) != buttons.end())
+                return focused_button;
+            return default_button();
+        case DialogKey::Escape:
+            return escape_answer;
+        case DialogKey::Tab:
+        case DialogKey::ShiftTab:
+            return 0;
+    }
+    return 0;
+}
+
+}  // namespace platform

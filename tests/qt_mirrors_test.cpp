@@ -1,0 +1,244 @@
+// Control mirrors on the Qt host, on Qt's offscreen platform: an edit box
+// keeps what its core keeps of the user's typing (its limit counts
+// characters, Qt applies none of its own), and a path static too narrow
+// for its text shows the text's end while the window keeps it whole.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/window_view.h"
+#include "win16.h"
+
+namespace {
+
+LRESULT MirrorProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// Qt's text as UTF-8, which the core holds and failures print readably.
+std::string U8(const QString& text) { return text.toStdString(); }
+
+// A QString of `n` copies of `text`.
+QString Times(int n, const QString& text) { return text.repeated(n); }
+
+// Types `text` key by key, as a keyboard would: QTest's own key clicks
+// know only ASCII.
+void TypeKeys(QWidget* widget, const QString& text) {
+    for (QChar letter : text) {
+        const int key = letter.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(letter));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(letter));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+class QtMirrors : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::reset_windows();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = MirrorProbeProc;
+        wc.hInstance = 1;
+        wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+        wc.lpszClassName = "MirrorProbe";
+        ASSERT_TRUE(RegisterClass(&wc));
+        top = CreateWindow("MirrorProbe", "Mirror Probe", WS_OVERLAPPEDWINDOW, 0, 0, 640, 400, 0, 0,
+                           1, nullptr);
+        ASSERT_NE(top, 0);
+        ShowWindow(top, SW_SHOWNORMAL);
+        Pump();
+    }
+    void TearDown() override {
+        for (HWND window : platform::top_level_windows()) DestroyWindow(window);
+        Pump();
+        platform::reset_windows();
+    }
+
+    void Pump() {
+        for (int i = 0; i < 5; ++i) {
+            while (platform::pump_one()) {
+            }
+            platform::host()->wait_for_input(GetCurrentTime() + 5);
+        }
+        while (platform::pump_one()) {
+        }
+    }
+
+    // A child at its own place, so that its widget can be told by it.
+    HWND Child(LPCSTR class_name, const std::string& text, DWORD style, int x, int y, int width) {
+        return CreateWindow(class_name, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, 20,
+                            top, ++last_id, 1, nullptr);
+    }
+    // The widget of type T that stands for `hwnd`: it sits where the core
+    // put the window.
+    template <class T>
+    static T* WidgetOf(HWND hwnd) {
+        std::optional<platform::WindowView> view = platform::window_view(hwnd);
+        if (!view) return nullptr;
+        const QPoint at(view->rect.left, view->rect.top);
+        for (QWidget* frame : QApplication::topLevelWidgets()) {
+            if (frame->windowTitle() != "Mirror Probe") continue;
+            for (T* widget : frame->findChildren<T*>())
+                if (widget->pos() == at) return widget;
+        }
+        return nullptr;
+    }
+    // The text the core holds, as the program reads it.
+    static std::string TextOf(HWND hwnd) {
+        char text[256] = "";
+        GetWindowText(hwnd, text, sizeof text);
+        return text;
+    }
+
+    HWND top = 0;
+    WORD last_id = 10;
+};
+
+TEST_F(QtMirrors, AnEditKeepsWhatItsCoreKeepsOfTheTyping) {
+    const QString e_acute = QString::fromUtf8("\xC3\xA9");
+    const QString long_name = "a-name-longer-than-the-limit.voc";
+    struct Case {
+        const char* what;
+        QString program_text;
+        int limit;
+        int cursor;  // where the typing starts; -1 for the end
+        QString keys;
+        QString kept;
+        int cursor_after;
+    } cases[] = {
+        {"seven two-byte letters in a box of ten all stay", "", 10, -1, Times(7, e_acute),
+         Times(7, e_acute), 7},
+        {"twelve two-byte letters stop at ten", "", 10, -1, Times(12, e_acute), Times(10, e_acute), 10},
+        {"twelve plain letters stop at ten", "", 10, -1, "abcdefghijkl", "abcdefghij", 10},
+        {"a key in the middle of a full box changes nothing", "0123456789", 10, 4, "x", "0123456789", 4},
+        {"the program's longer text stays whole and takes no key", long_name, 10, -1, "x", long_name,
+         static_cast<int>(long_name.size())},
+    };
+    int x = 0;
+    for (const Case& c : cases) {
+        HWND edit = Child("EDIT", c.program_text.toStdString(), WS_BORDER, x, 0, 150);
+        x += 160;
+        SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
+        Pump();
+        QLineEdit* line = WidgetOf<QLineEdit>(edit);
+        ASSERT_NE(line, nullptr) << c.what;
+        EXPECT_EQ(U8(line->text()), U8(c.program_text)) << c.what;
+        line->setCursorPosition(c.cursor < 0 ? static_cast<int>(line->text().size()) : c.cursor);
+        TypeKeys(line, c.keys);
+        Pump();
+        EXPECT_EQ(TextOf(edit), U8(c.kept)) << c.what << ": the core's text";
+        EXPECT_EQ(U8(line->text()), U8(c.kept)) << c.what << ": the text shown";
+        EXPECT_EQ(line->cursorPosition(), c.cursor_after) << c.what;
+    }
+}
+
+TEST_F(QtMirrors, APasteIntoAnEditKeepsWhatFitsAndTheRestOfTheText) {
+    HWND edit = Child("EDIT", "0123456789", WS_BORDER, 0, 0, 200);
+    SendMessage(edit, EM_LIMITTEXT, 12, 0);
+    Pump();
+    QLineEdit* line = WidgetOf<QLineEdit>(edit);
+    ASSERT_NE(line, nullptr);
+    QApplication::clipboard()->setText(QString::fromUtf8("ab\xC3\xA9\xC3\xA9"));
+    ASSERT_EQ(U8(QApplication::clipboard()->text()), "ab\xC3\xA9\xC3\xA9");
+    line->setCursorPosition(5);
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(TextOf(edit), "01234ab56789");
+    EXPECT_EQ(U8(line->text()), "01234ab56789");
+    EXPECT_EQ(line->cursorPosition(), 7) << "after what was kept of the paste";
+    // Deleting goes through; then there is room for one letter again.
+    QTest::keyClick(line, Qt::Key_Backspace);
+    TypeKeys(line, QString::fromUtf8("\xC3\xA9\xC3\xA9"));
+    Pump();
+    EXPECT_EQ(TextOf(edit), "01234a\xC3\xA9" "56789");
+    EXPECT_EQ(U8(line->text()), TextOf(edit));
+}
+
+TEST_F(QtMirrors, AnEditShowsAndShortensTheProgramsLongerText) {
+    const std::string long_name = "a-name-longer-than-the-limit.voc";
+    HWND edit = Child("EDIT", "", WS_BORDER, 0, 0, 200);
+    SendMessage(edit, EM_LIMITTEXT, 10, 0);
+    SetWindowText(edit, long_name.c_str());
+    Pump();
+    QLineEdit* line = WidgetOf<QLineEdit>(edit);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(U8(line->text()), long_name);
+    line->setCursorPosition(static_cast<int>(line->text().size()));
+    QTest::keyClick(line, Qt::Key_Backspace);
+    Pump();
+    const std::string shorter = long_name.substr(0, long_name.size() - 1);
+    EXPECT_EQ(TextOf(edit), shorter) << "the rest of the program's text stays";
+    EXPECT_EQ(U8(line->text()), shorter);
+}
+
+TEST_F(QtMirrors, APathTooWideShowsItsEndAndTheWindowKeepsItWhole) {
+    const QString path = "/home/someone/Music/recordings/2024/spring/voices";
+    HWND directory = Child("STATIC", path.toStdString(), SS_LEFT | SS_PATHELLIPSIS, 0, 0, 120);
+    HWND plain = Child("STATIC", path.toStdString(), SS_LEFT, 0, 40, 120);
+    Pump();
+    QLabel* label = WidgetOf<QLabel>(directory);
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics = label->fontMetrics();
+    ASSERT_GT(metrics.horizontalAdvance(path), label->contentsRect().width()) << "the path must not fit";
+
+    EXPECT_TRUE(label->text().startsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith("/voices")) << label->text().toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_EQ(U8(label->toolTip()), U8(path));
+    EXPECT_EQ(TextOf(directory), U8(path)) << "the program reads the whole directory";
+    EXPECT_EQ(SendMessage(directory, WM_GETTEXTLENGTH, 0, 0), path.toUtf8().size());
+    // A static that is no path is cut off as it was.
+    ASSERT_NE(WidgetOf<QLabel>(plain), nullptr);
+    EXPECT_EQ(U8(WidgetOf<QLabel>(plain)->text()), U8(path));
+
+    // Wide enough, the whole path shows; narrower, it gives way again; a
+    // new directory is measured too.
+    MoveWindow(directory, 0, 0, metrics.horizontalAdvance(path) + 20, 20, TRUE);
+    Pump();
+    EXPECT_EQ(U8(label->text()), U8(path));
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    MoveWindow(directory, 0, 0, 90, 20, TRUE);
+    Pump();
+    EXPECT_TRUE(label->text().startsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith("/voices")) << label->text().toStdString();
+    const QString other = "/home/someone/Music/recordings/2024/autumn/takes";
+    SetWindowText(directory, other.toUtf8().constData());
+    Pump();
+    EXPECT_TRUE(label->text().endsWith("/takes")) << label->text().toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_EQ(TextOf(directory), U8(other));
+}
+
+// A directory's "&" is part of its name; a label's "&" marks a mnemonic.
+TEST_F(QtMirrors, AStaticWithoutPrefixesShowsItsAmpersands) {
+    struct Case {
+        const char* what;
+        DWORD style;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"a label", SS_LEFT, "&Files && folders", "Files & folders"},
+        {"a directory", SS_LEFT | SS_NOPREFIX, "/music/Rock & Roll", "/music/Rock & Roll"},
+        {"a directory shown as a path", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, "/Rock & Roll",
+         "/Rock & Roll"},
+    };
+    int y = 0;
+    for (const Case& c : cases) {
+        HWND label = Child("STATIC", c.text, c.style, 0, y += 30, 400);
+        Pump();
+        ASSERT_NE(WidgetOf<QLabel>(label), nullptr) << c.what;
+        EXPECT_EQ(U8(WidgetOf<QLabel>(label)->text()), c.shown) << c.what;
+        EXPECT_EQ(TextOf(label), c.text) << c.what;
+    }
+}
+
+}  // namespace
