@@ -4,6 +4,7 @@
 #include "driver/ct_voice.h"
 
 #include "app/shared.h"
+#include "resources/resources.h"
 
 DWORD dwDosMemoryDriver;
 WORD wDriverSelector;
@@ -51,11 +52,12 @@ int Init() {
     }
     lDriverLength = filelength(hFile);
     // A file too short to hold the driver's fixed fields is no driver: the
-    // program runs on without one.
-    if (lDriverLength < DRIVER_MIN_LENGTH) {
+    // program ends as it does when the file is missing.
+    if (lDriverLength < ctvoice::kMinimumImageBytes) {
         _lclose(hFile);
         lDriverLength = 0;
         MessageBox(hWnd, "Voice driver not found!", "Corvane Error", MB_OK | MB_ICONSTOP);
+        PostQuitMessage(0);
         return 0;
     }
     dwDosMemoryDriver = GlobalDosAlloc(static_cast<DWORD>(lDriverLength));
@@ -70,15 +72,15 @@ int Init() {
     lpVoiceDriver = MAKELP<char>(wDriverSelector, 0);
     _lread(hFile, lpVoiceDriver, static_cast<UINT>(lDriverLength));
     _lclose(hFile);
-    wpStatusWord = (lpVoiceDriver + DRIVER_STATUS).as<WORD>();
+    wpStatusWord = (lpVoiceDriver + ctvoice::kStatusWordOffset).as<WORD>();
 
-    RealModeRegs.ebx = 3;
+    RealModeRegs.ebx = ctvoice::kInitialise;
     RealModeRegs = CT_VOICEDriver(RealModeRegs);
     // A driver that could not be entered is never taken for initialised.
-    if (!DriverCallFailed(RealModeRegs) && LOWORD(RealModeRegs.eax) == 0) return 1;
+    if (!DriverCallFailed(RealModeRegs) && LOWORD(RealModeRegs.eax) == ctvoice::kInitOk) return 1;
 
     MessageBox(hWnd, "Error initializing voice card!", "Corvane Error", MB_OK | MB_ICONSTOP);
-    SendMessage(hWnd, WM_COMMAND, 31, 0);
+    SendMessage(hWnd, WM_COMMAND, IDM_HARDWARE, 0);
     return bCancel ? 0 : 1;
 }
 

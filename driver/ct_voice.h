@@ -2,6 +2,7 @@
 // memory and calling it in real mode through the DPMI host.
 #pragma once
 
+#include <ctvoice/ct_voice_interface.h>
 #include <win16.h>
 
 #pragma pack(push, 1)
@@ -12,15 +13,6 @@ struct RMODE_CALL {
 };
 #pragma pack(pop)
 static_assert(sizeof(RMODE_CALL) == 50);
-
-// Fixed places in the driver image.
-constexpr WORD DRIVER_IOADDR = 48;      // I/O base address, 16 bits
-constexpr WORD DRIVER_IRQ = 50;         // IRQ number, 8 bits
-constexpr WORD DRIVER_INITFLAG1 = 145;  // 16 bits, 0x7D10 before initialising again
-constexpr WORD DRIVER_INITFLAG2 = 177;  // 8 bits, 0 before initialising again
-constexpr WORD DRIVER_STATUS = 182;     // status word, 16 bits
-// A driver file must hold every field up to the status word.
-constexpr LONG DRIVER_MIN_LENGTH = 184;
 
 // Flags of the register block.
 constexpr WORD CARRY_FLAG = 0x0001;

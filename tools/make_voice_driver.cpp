@@ -58,11 +58,11 @@ std::vector<std::uint8_t> driver_file_bytes() {
     put_word(file, kEntryOffset + 2, kEscapeNumber);
     file[kEntryOffset + 4] = platform::kFarReturn;
     put_word(file, kVersionOffset, kVersion);
-    put_word(file, kIoAddressOffset, kIoAddress);
-    file[kIrqOffset] = kIrq;
-    put_word(file, kInitWordOffset, kInitWord);
-    file[kInitByteOffset] = kInitByte;
-    put_word(file, kStatusWordOffset, 0);
+    put_word(file, ctvoice::kIoAddressOffset, kIoAddress);
+    file[ctvoice::kIrqOffset] = kIrq;
+    put_word(file, ctvoice::kInitWordOffset, ctvoice::kInitWordValue);
+    file[ctvoice::kInitByteOffset] = ctvoice::kInitByteValue;
+    put_word(file, ctvoice::kStatusWordOffset, 0);
     return file;
 }
 

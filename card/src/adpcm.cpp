@@ -39,7 +39,34 @@ std::uint8_t step(AdpcmState& state, unsigned code,
     return state.reference;
 }
 
+// How the step of the newer ADPCM scales with a code's magnitude, in
+// 256ths: magnitudes 0 to 3 shrink it, 4 to 7 grow it.
+constexpr std::int32_t kCtStepScale[8] = {230, 230, 230, 230, 307, 409, 512, 614};
+constexpr std::int32_t kCtMinStep = 511;
+constexpr std::int32_t kCtMaxStep = 32767;
+
+std::int16_t ct_step(CtAdpcmState& state, unsigned code) {
+    const std::int32_t magnitude = static_cast<std::int32_t>(code & 7);
+    // The change is (magnitude + 1/2) quarter-steps; the prediction
+    // decays by 2/256 first, so a silent stretch settles back to 0.
+    const std::int32_t change = (2 * magnitude + 1) * state.step >> 3;
+    const std::int32_t decayed = state.prediction * 254 >> 8;
+    state.prediction = std::clamp(decayed + (code & 8 ? -change : change), -32768, 32767);
+    state.step = std::clamp(kCtStepScale[magnitude] * state.step >> 8, kCtMinStep, kCtMaxStep);
+    return static_cast<std::int16_t>(state.prediction);
+}
+
 }  // namespace
+
+void decode_ct_adpcm(std::span<CtAdpcmState> states, std::span<const std::uint8_t> codes,
+                     std::int16_t* out) {
+    CtAdpcmState& high = states[0];
+    CtAdpcmState& low = states[states.size() - 1];
+    for (std::uint8_t byte : codes) {
+        *out++ = ct_step(high, byte >> 4);
+        *out++ = ct_step(low, byte & 0x0F);
+    }
+}
 
 void decode_adpcm(AdpcmBits bits, AdpcmState& state, std::span<const std::uint8_t> codes,
                   std::uint8_t* out) {

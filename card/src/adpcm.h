@@ -37,4 +37,21 @@ constexpr AdpcmState adpcm_start(std::uint8_t reference) {
 void decode_adpcm(AdpcmBits bits, AdpcmState& state, std::span<const std::uint8_t> codes,
                   std::uint8_t* out);
 
+// The 4-bit ADPCM of the newer voice format (type 9, format 0x200): a
+// signed 16-bit prediction that decays by 1/128 each sample, moved by a
+// step that grows on large codes and shrinks on small ones.  There is no
+// reference byte: a block starts from 0 with the smallest step, one state
+// a channel, and continuations carry it on.
+struct CtAdpcmState {
+    std::int32_t prediction = 0;
+    std::int32_t step = 511;
+};
+
+// Decodes two codes a byte, the high nibble first, into signed 16-bit
+// samples: in mono both go to states[0]; in stereo (two states) each byte
+// is one frame, the high nibble left and the low right.  `out` holds two
+// samples for each byte.
+void decode_ct_adpcm(std::span<CtAdpcmState> states, std::span<const std::uint8_t> codes,
+                     std::int16_t* out);
+
 }  // namespace card

@@ -33,6 +33,21 @@ void CapturingOutput::close() {
     render_ = nullptr;
 }
 
+bool CapturingOutput::set_paused(bool paused) {
+    if (!paused && !available_) {
+        paused_ = true;
+        return false;
+    }
+    paused_ = paused;
+    return true;
+}
+
+void CapturingOutput::lose() {
+    available_ = false;
+    paused_ = true;
+    if (open_) card_has_more_ = render_(std::span<float>());
+}
+
 void CapturingOutput::run_frames(std::size_t frames) {
     if (!open_) return;
     const std::size_t channels = static_cast<std::size_t>(format_.channels);
@@ -41,7 +56,8 @@ void CapturingOutput::run_frames(std::size_t frames) {
         std::size_t at = played_.size();
         played_.resize(at + period * channels, 0.0f);
         // A paused device plays silence without asking the card.
-        if (!paused_) render_(std::span<float>(played_.data() + at, period * channels));
+        if (!paused_)
+            card_has_more_ = render_(std::span<float>(played_.data() + at, period * channels));
         frames -= period;
     }
 }
@@ -57,6 +73,7 @@ bool CapturingInput::open(int rate_hz, CaptureCallback capture) {
     if (!available_) return false;
     capture_ = std::move(capture);
     open_ = true;
+    lost_ = false;
     rate_hz_ = rate_hz;
     delivered_ = 0;
     run_ms_total_ = 0;
@@ -69,9 +86,15 @@ void CapturingInput::close() {
     capture_ = nullptr;
 }
 
+void CapturingInput::lose() {
+    available_ = false;
+    if (open_) capture_(std::span<const std::uint8_t>());
+    lost_ = true;
+}
+
 void CapturingInput::run_samples(std::size_t samples) {
     std::vector<std::uint8_t> period;
-    while (open_ && samples > 0) {
+    while (open_ && !lost_ && samples > 0) {
         std::size_t count = std::min(samples, period_samples_);
         period.resize(count);
         for (std::size_t i = 0; i < count; ++i) period[i] = source_ ? source_(delivered_ + i) : 128;

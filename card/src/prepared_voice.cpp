@@ -14,9 +14,8 @@ namespace {
 // filter reaches.
 constexpr std::uint32_t kContextFrames = 1024;
 
-std::uint32_t device_frames(std::uint32_t frames, std::uint32_t rate_hz, int device_rate_hz) {
-    return static_cast<std::uint32_t>(
-        std::llround(static_cast<double>(frames) * device_rate_hz / rate_hz));
+std::uint32_t device_frames(std::uint32_t frames, double rate_hz, int device_rate_hz) {
+    return static_cast<std::uint32_t>(std::llround(frames * device_rate_hz / rate_hz));
 }
 
 // Writes frames [begin, end) of a sound piece as floats at the chain's
@@ -62,18 +61,29 @@ bool joins(const Piece* neighbour, const Piece& piece) {
            neighbour->rate_hz == piece.rate_hz;
 }
 
+// The converter's filter rings past full scale at sharp edges (a square
+// wave of 0 and 255 overshoots by a quarter); a device takes [-1, 1].
+// Written as min and max so the loops below stay vectorised.
+float full_scale(float sample) {
+    return std::min(std::max(sample, -1.0f), 1.0f);
+}
+
 // Places frames at the chain's channel count into the voice at the
-// device's: a mono voice sounds on every side, a stereo voice on a mono
-// device is mixed.
+// device's, clamped to full scale: a mono voice sounds on every side, a
+// stereo voice on a mono device is mixed.
 void place_frames(const float* from, std::size_t frames, std::size_t from_channels, float* to,
                   std::size_t to_channels) {
     if (from_channels == to_channels) {
-        std::copy(from, from + frames * from_channels, to);
+        std::transform(from, from + frames * from_channels, to, full_scale);
+    } else if (from_channels == 1 && to_channels == 2) {
+        for (std::size_t i = 0; i < frames; ++i) to[2 * i] = to[2 * i + 1] = full_scale(from[i]);
     } else if (from_channels == 1) {
         for (std::size_t i = 0; i < frames; ++i)
-            for (std::size_t c = 0; c < to_channels; ++c) to[i * to_channels + c] = from[i];
+            for (std::size_t c = 0; c < to_channels; ++c)
+                to[i * to_channels + c] = full_scale(from[i]);
     } else {
-        for (std::size_t i = 0; i < frames; ++i) to[i] = 0.5f * (from[2 * i] + from[2 * i + 1]);
+        for (std::size_t i = 0; i < frames; ++i)
+            to[i] = full_scale(0.5f * (from[2 * i] + from[2 * i + 1]));
     }
 }
 
@@ -89,7 +99,7 @@ void copy_piece(const VoiceChain& chain, const Piece& piece, const Piece& conver
 // Converts the pieces of one rate, in chain order, as one stream: each
 // with its context, and silence enough between them that none feels
 // another.
-void convert_pieces(const VoiceChain& chain, std::uint32_t rate_hz,
+void convert_pieces(const VoiceChain& chain, double rate_hz,
                     const std::vector<std::size_t>& indices, PreparedVoice& voice) {
     const std::size_t channels = static_cast<std::size_t>(chain.channels);
     const int device_rate_hz = voice.rate_hz;
@@ -146,16 +156,15 @@ PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz, int dev
         if (converted.kind == Piece::Kind::kSound) {
             converted.first_sample = samples;
             samples += std::size_t{converted.frames} * voice.channels;
-            if (converted.rate_hz != static_cast<std::uint32_t>(device_rate_hz))
-                to_convert.push_back(i);
+            if (converted.rate_hz != device_rate_hz) to_convert.push_back(i);
         }
-        converted.rate_hz = static_cast<std::uint32_t>(device_rate_hz);
+        converted.rate_hz = device_rate_hz;
     }
     voice.samples.resize(samples);
 
     for (std::size_t i = 0; i < chain.pieces.size(); ++i)
         if (chain.pieces[i].kind == Piece::Kind::kSound &&
-            chain.pieces[i].rate_hz == static_cast<std::uint32_t>(device_rate_hz))
+            chain.pieces[i].rate_hz == device_rate_hz)
             copy_piece(chain, chain.pieces[i], voice.pieces[i], voice);
 
     const bool alone = to_convert.size() == 1 &&
@@ -174,11 +183,11 @@ PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz, int dev
         const std::size_t made = resample(source, chain.channels, piece.rate_hz, device_rate_hz, out.data());
         place_frames(out.data(), std::min<std::size_t>(made, converted.frames), channels,
                      voice.samples.data() + converted.first_sample, static_cast<std::size_t>(voice.channels));
-        return voice;
+    } else {
+        std::map<double, std::vector<std::size_t>> by_rate;
+        for (std::size_t i : to_convert) by_rate[chain.pieces[i].rate_hz].push_back(i);
+        for (const auto& [rate_hz, indices] : by_rate) convert_pieces(chain, rate_hz, indices, voice);
     }
-    std::map<std::uint32_t, std::vector<std::size_t>> by_rate;
-    for (std::size_t i : to_convert) by_rate[chain.pieces[i].rate_hz].push_back(i);
-    for (const auto& [rate_hz, indices] : by_rate) convert_pieces(chain, rate_hz, indices, voice);
     return voice;
 }
 
@@ -189,23 +198,29 @@ bool VoiceCursor::settle() {
         switch (piece.kind) {
             case Piece::Kind::kRepeatStart:
                 repeats_left_ = piece.repeats;
+                pass_had_frames_ = false;
                 ++piece_;
                 frame_ = 0;
                 break;
             case Piece::Kind::kRepeatEnd:
-                // Every loop holds frames (the walker sees to it), so going
-                // round always comes to something to play.
-                if (repeats_left_ > 0) {
+                // A body that held frames at its own rate may round to none
+                // at the device's: a pass that played nothing ends the loop,
+                // or this would spin for ever in the audio callback.
+                if (repeats_left_ > 0 && pass_had_frames_) {
                     if (repeats_left_ != kRepeatForever) --repeats_left_;
                     piece_ = piece.partner + 1;
                 } else {
                     ++piece_;
                 }
+                pass_had_frames_ = false;
                 frame_ = 0;
                 break;
             case Piece::Kind::kSound:
             case Piece::Kind::kSilence:
-                if (frame_ < piece.frames) return true;
+                if (frame_ < piece.frames) {
+                    pass_had_frames_ = true;
+                    return true;
+                }
                 ++piece_;
                 frame_ = 0;
                 break;

@@ -38,13 +38,15 @@ class VoiceCursor {
 
   private:
     // Moves on to the next piece with frames left, through repeat pieces;
-    // false at the end.
+    // false at the end.  Bounded: it visits each piece at most twice per
+    // frame it finds, since a pass round a loop without a frame leaves it.
     bool settle();
 
     const PreparedVoice* voice_;
     std::size_t piece_ = 0;
     std::uint32_t frame_ = 0;         // frames of the current piece already read
     std::uint16_t repeats_left_ = 0;  // of the loop we are in
+    bool pass_had_frames_ = false;    // this pass through the loop played a frame
 };
 
 }  // namespace card

@@ -42,6 +42,12 @@ void Recorder::tidy() {
 
 void Recorder::capture(std::span<const std::uint8_t> samples) {
     if (full_.load(std::memory_order_relaxed)) return;
+    if (samples.empty()) {
+        // The microphone is lost: what came so far is the recording.
+        full_.store(true);
+        clear_status_if(status_word_, token_);
+        return;
+    }
     std::size_t count = std::min(samples.size(), capacity_ - written_);
     std::memcpy(destination_ + written_, samples.data(), count);
     written_ += count;

@@ -2,14 +2,50 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace card {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// A paused SDL device is not a stopped stream: its thread goes on feeding
+// silence to the sound server, which then keeps the sink awake.  So an
+// output the card has nothing for is closed at once (on the device
+// thread), and every Play opens a fresh stream.  Measured on PulseAudio,
+// a fresh stream reaches the speaker about 3 ms after Play (the open takes
+// about 2 of them), a paused one kept open about 11 ms: it first plays out
+// the period of silence it holds.
+//
+// How often a running output is asked whether the card still has sound
+// for it; only while it runs, so an idle program never wakes.
+constexpr auto kRunningCheck = std::chrono::milliseconds(200);
+
+// 512 frames at 48 kHz, 10.7 ms a period.  Half of it broke the sound
+// (the server ran dry) on a busy machine.
+constexpr int kOutputPeriodFrames = 512;
+
+class SdlOutput;
+class SdlInput;
+
 // SDL's audio subsystem, started when a device first opens and stopped
-// when the last device object goes.  Main thread.
+// when the last device object goes; and the card's device thread, which
+// closes devices (SDL_CloseAudioDevice waits about 20 ms for the device's
+// thread to end, which the caller must not) and lets idle outputs go.
+//
+// `mutex()` guards the outputs' shared state and the list of devices to
+// close.  SDL neither opens nor closes devices safely at the same time on
+// two threads, so each open and close also holds the device lock; a Play
+// that meets a close in progress waits for it, at most one close.
 class SdlAudio {
   public:
     static std::shared_ptr<SdlAudio> get() {
@@ -22,10 +58,16 @@ class SdlAudio {
         return audio;
     }
     ~SdlAudio() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        woken_.notify_one();
+        if (thread_.joinable()) thread_.join();  // closes what is left first
         if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     // Starts the subsystem if it is not running yet; a failed start is tried
-    // again next time (a sound server may have come up since).
+    // again next time (a sound server may have come up since).  Main thread.
     bool start() {
         if (started_) return true;
         // A Qt program must keep its own SIGINT and SIGTERM handling.
@@ -35,12 +77,59 @@ class SdlAudio {
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Corvane voice");
         started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!started_) std::fprintf(stderr, "Corvane: no audio: %s\n", SDL_GetError());
+        if (started_ && !thread_.joinable()) thread_ = std::thread([this] { run(); });
         return started_;
     }
 
+    std::mutex& mutex() { return mutex_; }
+    // Opens a device, paused; `lock` holds mutex().  0 when none opens.
+    SDL_AudioDeviceID open_device(std::unique_lock<std::mutex>& lock, int is_capture,
+                                  const SDL_AudioSpec& want, SDL_AudioSpec& have,
+                                  int allowed_changes) {
+        SDL_AudioDeviceID device = open_now(is_capture, want, have, allowed_changes);
+        if (device == 0 && closes_pending_ > 0) {
+            // Some drivers (SDL's dummy and disk) have one output at a
+            // time: the one just let go must be closed first.
+            closed_.wait(lock, [this] { return closes_pending_ == 0; });
+            device = open_now(is_capture, want, have, allowed_changes);
+        }
+        return device;
+    }
+    // Closes a paused device on the device thread.  Under mutex().
+    void close_soon(SDL_AudioDeviceID device) {
+        to_close_.push_back(device);
+        ++closes_pending_;
+        woken_.notify_one();
+    }
+    // The device thread looks after the output while it is registered.
+    // Under mutex().
+    void add_output(SdlOutput* output) { outputs_.push_back(output); }
+    void remove_output(SdlOutput* output) { std::erase(outputs_, output); }
+    void add_input(SdlInput* input) { inputs_.push_back(input); }
+    void remove_input(SdlInput* input) { std::erase(inputs_, input); }
+    // Something changed in an output's state.  Under mutex().
+    void wake() { woken_.notify_one(); }
+
   private:
     SdlAudio() = default;
-    bool started_ = false;
+    void run();
+    SDL_AudioDeviceID open_now(int is_capture, const SDL_AudioSpec& want, SDL_AudioSpec& have,
+                               int allowed_changes) {
+        std::lock_guard device_lock(device_mutex_);
+        return SDL_OpenAudioDevice(nullptr, is_capture, &want, &have, allowed_changes);
+    }
+
+    bool started_ = false;  // main thread
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    std::vector<SDL_AudioDeviceID> to_close_;
+    int closes_pending_ = 0;  // queued or closing
+    std::condition_variable closed_;
+    std::vector<SdlOutput*> outputs_;
+    std::vector<SdlInput*> inputs_;
+    bool quit_ = false;
+    std::mutex device_mutex_;
+    std::thread thread_;
 };
 
 class SdlOutput final : public AudioOutput {
@@ -51,50 +140,117 @@ class SdlOutput final : public AudioOutput {
     bool open(RenderCallback render) override {
         close();
         if (!audio_->start()) return false;
+        std::unique_lock lock(audio_->mutex());
         render_ = std::move(render);
-        SDL_AudioSpec want;
-        std::memset(&want, 0, sizeof want);
-        want.freq = 48000;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        // About 11 ms a period: Play starts within it, and a busy machine
-        // does not break the sound.
-        want.samples = 512;
-        want.callback = &SdlOutput::fill;
-        want.userdata = this;
         SDL_AudioSpec have;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        device_ = open_device(lock, 48000, 2, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE, have);
         if (device_ == 0) {
             std::fprintf(stderr, "Corvane: no audio output: %s\n", SDL_GetError());
             render_ = nullptr;
             return false;
         }
+        // Later streams are opened at this format, whatever the server's
+        // default becomes, so voices prepared for it keep their rate.
         format_ = OutputFormat{have.freq, have.channels};
-        return true;  // SDL opens devices paused
+        open_ = true;
+        // It opens: that was the check.  Nothing plays yet.
+        let_go();
+        audio_->add_output(this);
+        return true;
     }
     void close() override {
-        if (device_ == 0) return;
-        SDL_CloseAudioDevice(device_);  // waits for the audio thread
-        device_ = 0;
+        if (!open_) return;
+        std::lock_guard lock(audio_->mutex());
+        audio_->remove_output(this);
+        let_go();
+        open_ = false;
         render_ = nullptr;
     }
-    bool is_open() const override { return device_ != 0; }
+    bool is_open() const override { return open_; }
     OutputFormat format() const override { return format_; }
-    void set_paused(bool paused) override {
-        if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    bool set_paused(bool paused) override {
+        if (!open_) return paused;
+        std::unique_lock lock(audio_->mutex());
+        if (paused) {
+            let_go();
+        } else {
+            if (device_ == 0) {
+                SDL_AudioSpec have;
+                device_ = open_device(lock, format_.rate_hz, format_.channels, 0, have);
+                if (device_ == 0) {
+                    std::fprintf(stderr, "Corvane: audio output lost: %s\n", SDL_GetError());
+                    return false;
+                }
+            }
+            // The card's answer counts from this run on (see fill).
+            run_count_.fetch_add(1);
+            SDL_PauseAudioDevice(device_, 0);
+        }
+        audio_->wake();
+        return true;
+    }
+
+    // Device thread, under the audio mutex: lets a running output go once
+    // its card has nothing more to play (a voice that ended by itself).
+    // Answers when it wants to be asked again.
+    Clock::time_point tend(Clock::time_point now) {
+        if (device_ == 0) return Clock::time_point::max();
+        if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+            // Lost (its sound server went away): SDL calls the callback no
+            // more, so the card hears it from here, under the device's lock.
+            SDL_LockAudioDevice(device_);
+            render_(std::span<float>());
+            SDL_UnlockAudioDevice(device_);
+            let_go();
+            return Clock::time_point::max();
+        }
+        if (finished_run_.load() != run_count_.load()) return now + kRunningCheck;
+        let_go();
+        return Clock::time_point::max();
     }
 
   private:
+    SDL_AudioDeviceID open_device(std::unique_lock<std::mutex>& lock, int rate_hz, int channels,
+                                  int allowed_changes, SDL_AudioSpec& have) {
+        SDL_AudioSpec want;
+        std::memset(&want, 0, sizeof want);
+        want.freq = rate_hz;
+        want.format = AUDIO_F32SYS;
+        want.channels = static_cast<Uint8>(channels);
+        want.samples = kOutputPeriodFrames;
+        want.callback = &SdlOutput::fill;
+        want.userdata = this;
+        return audio_->open_device(lock, 0, want, have, allowed_changes);
+    }
+    // Pauses the device, so its callback has run for the last time, and
+    // hands it to the device thread to close.  Under the audio mutex.
+    void let_go() {
+        if (device_ == 0) return;
+        SDL_PauseAudioDevice(device_, 1);
+        audio_->close_soon(device_);
+        device_ = 0;
+    }
+
     static void SDLCALL fill(void* self, Uint8* stream, int bytes) {
         auto* output = static_cast<SdlOutput*>(self);
-        output->render_(std::span<float>(reinterpret_cast<float*>(stream),
-                                         static_cast<std::size_t>(bytes) / sizeof(float)));
+        // Read before rendering: a Play that comes in between counts a new
+        // run, so a stale "nothing more" never pauses the new voice.
+        std::uint64_t run = output->run_count_.load();
+        bool more = output->render_(std::span<float>(
+            reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float)));
+        if (!more) output->finished_run_.store(run);
     }
 
     std::shared_ptr<SdlAudio> audio_;
-    SDL_AudioDeviceID device_ = 0;
     OutputFormat format_;
     RenderCallback render_;
+    bool open_ = false;  // main thread
+    // Under the audio mutex: the open device, running; 0 while paused.
+    SDL_AudioDeviceID device_ = 0;
+    // Runs are counted at each unpause; the callback marks the run in which
+    // the card answered that nothing more comes.
+    std::atomic<std::uint64_t> run_count_{0};
+    std::atomic<std::uint64_t> finished_run_{UINT64_MAX};
 };
 
 class SdlInput final : public AudioInput {
@@ -115,23 +271,46 @@ class SdlInput final : public AudioInput {
         want.callback = &SdlInput::take;
         want.userdata = this;
         SDL_AudioSpec have;
+        std::unique_lock lock(audio_->mutex());
         // No changes allowed: SDL converts to exactly this.
-        device_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+        device_ = audio_->open_device(lock, 1, want, have, 0);
         if (device_ == 0) {
             std::fprintf(stderr, "Corvane: no audio input: %s\n", SDL_GetError());
             capture_ = nullptr;
             return false;
         }
         SDL_PauseAudioDevice(device_, 0);
+        lost_ = false;
+        audio_->add_input(this);
+        audio_->wake();
         return true;
     }
     void close() override {
         if (device_ == 0) return;
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
+        // Paused, its callback has run for the last time; the device thread
+        // closes it.
+        SDL_PauseAudioDevice(device_, 1);
+        {
+            std::lock_guard lock(audio_->mutex());
+            audio_->remove_input(this);
+            audio_->close_soon(device_);
+            device_ = 0;
+        }
         capture_ = nullptr;
     }
     bool is_open() const override { return device_ != 0; }
+
+    // Device thread, under the audio mutex: tells the card once when the
+    // microphone is lost.  Answers when it wants to be asked again.
+    Clock::time_point tend(Clock::time_point now) {
+        if (device_ == 0 || lost_) return Clock::time_point::max();
+        if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return now + kRunningCheck;
+        lost_ = true;
+        SDL_LockAudioDevice(device_);
+        capture_(std::span<const std::uint8_t>());
+        SDL_UnlockAudioDevice(device_);
+        return Clock::time_point::max();
+    }
 
   private:
     static void SDLCALL take(void* self, Uint8* stream, int bytes) {
@@ -140,9 +319,39 @@ class SdlInput final : public AudioInput {
     }
 
     std::shared_ptr<SdlAudio> audio_;
-    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioDeviceID device_ = 0;  // written under the audio mutex
+    bool lost_ = false;             // under the audio mutex
     CaptureCallback capture_;
 };
+
+void SdlAudio::run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        if (!to_close_.empty()) {
+            SDL_AudioDeviceID device = to_close_.back();
+            to_close_.pop_back();
+            lock.unlock();
+            {
+                std::lock_guard device_lock(device_mutex_);
+                SDL_CloseAudioDevice(device);  // waits for the device's thread
+            }
+            lock.lock();
+            --closes_pending_;
+            closed_.notify_all();
+            continue;
+        }
+        if (quit_) return;
+        Clock::time_point now = Clock::now(), wake = Clock::time_point::max();
+        for (SdlOutput* output : outputs_) wake = std::min(wake, output->tend(now));
+        for (SdlInput* input : inputs_) wake = std::min(wake, input->tend(now));
+        if (!to_close_.empty()) continue;
+        if (wake == Clock::time_point::max()) {
+            woken_.wait(lock);
+        } else {
+            woken_.wait_until(lock, wake);
+        }
+    }
+}
 
 }  // namespace
 

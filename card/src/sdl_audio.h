@@ -8,10 +8,14 @@
 
 namespace card {
 
-// Float stereo output at the device's own rate (48 kHz asked for), about
-// 11 ms a period.
+// Float stereo output at the device's own rate (48 kHz asked for), 512
+// frames a period.  Its stream at the sound server lives only while the
+// card plays: once nothing plays (Stop, Pause, a voice's end) it is closed
+// on the card's device thread, so an idle program takes no CPU and the
+// server may suspend the sink; the next Play opens a fresh one.
 std::unique_ptr<AudioOutput> make_sdl_output();
-// Unsigned 8-bit mono capture at the rate asked for; SDL converts.
+// Unsigned 8-bit mono capture at the rate asked for; SDL converts.  Closing
+// pauses the device and leaves the closing to the device thread.
 std::unique_ptr<AudioInput> make_sdl_input();
 
 }  // namespace card

@@ -1,6 +1,8 @@
 #include "voice_chain.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 
 #include "adpcm.h"
@@ -11,29 +13,32 @@ namespace {
 
 constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
 
-enum class Coding : std::uint8_t { kUnsigned8, kSigned16, kALaw, kMuLaw, kAdpcm };
+enum class Coding : std::uint8_t { kUnsigned8, kSigned16, kALaw, kMuLaw, kAdpcm, kCtAdpcm };
+
+constexpr std::uint16_t kCtAdpcmFormat = 0x0200;
 
 // The voice that a continuation block carries on.
 struct Voice {
     Coding coding = Coding::kUnsigned8;
     AdpcmBits adpcm = AdpcmBits::k4;
     AdpcmState adpcm_state;
-    std::uint32_t rate_hz = 0;
+    std::array<CtAdpcmState, 2> ct_adpcm_state;  // one a channel
+    double rate_hz = 0;
     std::uint8_t channels = 1;
 };
 
 // What a type 8 block announces for the next voice block.
 struct Extended {
-    std::uint32_t rate_hz = 0;
+    double rate_hz = 0;
     std::uint8_t packing = 0;
     std::uint8_t channels = 1;
 };
 
-std::uint32_t clamp_rate(std::uint64_t rate_hz) {
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(rate_hz, kMinRateHz, kMaxRateHz));
+double clamp_rate(double rate_hz) {
+    return std::clamp(rate_hz, kMinRateHz, kMaxRateHz);
 }
 
-Voice voice_block_format(std::uint32_t rate_hz, std::uint8_t packing, std::uint8_t channels) {
+Voice voice_block_format(double rate_hz, std::uint8_t packing, std::uint8_t channels) {
     Voice voice;
     voice.rate_hz = clamp_rate(rate_hz);
     voice.channels = channels;
@@ -78,14 +83,14 @@ class Walker {
         return false;
     }
     void sound(std::span<const std::uint8_t> data, bool starts_block);
-    bool new_rate_allowed(std::uint32_t rate_hz) {
+    bool new_rate_allowed(double rate_hz) {
         if (std::find(sound_rates_.begin(), sound_rates_.end(), rate_hz) != sound_rates_.end())
             return true;
         if (sound_rates_.size() == kMaxSoundRates) return false;
         sound_rates_.push_back(rate_hz);
         return true;
     }
-    void silence(std::uint32_t frames, std::uint32_t rate_hz);
+    void silence(std::uint32_t frames, double rate_hz);
     void repeat_start(std::uint16_t count);
     void repeat_end();
     void finish();
@@ -95,7 +100,7 @@ class Walker {
     std::optional<Voice> voice_;
     std::optional<Extended> extended_;
     std::optional<std::size_t> open_repeat_;
-    std::vector<std::uint32_t> sound_rates_;
+    std::vector<double> sound_rates_;
 };
 
 VoiceChain Walker::walk(std::size_t offset) {
@@ -188,6 +193,8 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
                 voice.coding = Coding::kALaw;
             else if (format == 7 && bits == 8)
                 voice.coding = Coding::kMuLaw;
+            else if (format == kCtAdpcmFormat)
+                voice.coding = Coding::kCtAdpcm;  // always 4 bits, whatever the field says
             else
                 playable = false;
             if (playable) {
@@ -226,6 +233,13 @@ void Walker::sound(std::span<const std::uint8_t> data, bool starts_block) {
         case Coding::kMuLaw:
             for (std::uint8_t byte : data) samples.push_back(from_mu_law(byte));
             break;
+        case Coding::kCtAdpcm: {
+            if (starts_block) voice.ct_adpcm_state = {};
+            samples.resize(first + 2 * data.size());
+            decode_ct_adpcm(std::span(voice.ct_adpcm_state).first(voice.channels), data,
+                            samples.data() + first);
+            break;
+        }
         case Coding::kAdpcm: {
             if (starts_block) {
                 if (data.empty()) break;
@@ -261,7 +275,7 @@ void Walker::sound(std::span<const std::uint8_t> data, bool starts_block) {
     chain_.pieces.push_back(piece);
 }
 
-void Walker::silence(std::uint32_t frames, std::uint32_t rate_hz) {
+void Walker::silence(std::uint32_t frames, double rate_hz) {
     Piece piece;
     piece.kind = Piece::Kind::kSilence;
     piece.rate_hz = rate_hz;
@@ -317,7 +331,7 @@ void Walker::finish() {
 
     // Silence is a length of time: count it at the rate of the sound, when
     // all of the sound has one, so the chain plays at a single rate.
-    std::optional<std::uint32_t> sound_rate;
+    std::optional<double> sound_rate;
     bool one_sound_rate = true;
     for (const Piece& piece : pieces) {
         if (piece.kind != Piece::Kind::kSound) continue;
@@ -336,9 +350,8 @@ void Walker::finish() {
     if (sound_rate && one_sound_rate) {
         for (Piece& piece : pieces) {
             if (piece.kind != Piece::Kind::kSilence || piece.rate_hz == *sound_rate) continue;
-            std::uint64_t scaled =
-                (std::uint64_t{piece.frames} * *sound_rate + piece.rate_hz / 2) / piece.rate_hz;
-            piece.frames = static_cast<std::uint32_t>(scaled);
+            piece.frames = static_cast<std::uint32_t>(
+                std::llround(piece.frames * *sound_rate / piece.rate_hz));
             piece.rate_hz = *sound_rate;
         }
     }

@@ -24,7 +24,11 @@
 //   8  extended: 16-bit time constant, packing, mono/stereo for the next
 //      voice block
 //   9  rate, bits, channels, format: 8-bit unsigned or 16-bit signed PCM,
-//      A-law, mu-law; blocks of other formats are skipped
+//      A-law, mu-law, and 0x200, the 4-bit ADPCM of the new format (its
+//      continuations carry the decoder on); blocks of other formats are
+//      skipped
+// Rates are exact: the time constants give fractions of a Hz, and they are
+// kept as such (a double holds each exactly enough to tell any two apart).
 // Pure function; any thread.
 #pragma once
 
@@ -37,8 +41,8 @@
 namespace card {
 
 // Rates the card plays, in Hz per channel; rates outside are clamped.
-constexpr std::uint32_t kMinRateHz = 1000;
-constexpr std::uint32_t kMaxRateHz = 192000;
+constexpr double kMinRateHz = 1000;
+constexpr double kMaxRateHz = 192000;
 constexpr std::uint16_t kRepeatForever = 0xFFFF;
 // Sound at more rates than this in one chain is beyond the card: the walk
 // ends before the first block at one rate too many.
@@ -48,7 +52,7 @@ struct Piece {
     enum class Kind : std::uint8_t { kSound, kSilence, kRepeatStart, kRepeatEnd };
     Kind kind = Kind::kSound;
     std::uint8_t channels = 1;     // of the samples (sound)
-    std::uint32_t rate_hz = 0;     // sound and silence
+    double rate_hz = 0;            // sound and silence
     std::uint32_t frames = 0;      // sound and silence
     std::size_t first_sample = 0;  // sound: index into VoiceChain::samples
     std::uint16_t repeats = 0;     // repeat start: extra plays, or kRepeatForever
@@ -61,8 +65,8 @@ struct VoiceChain {
     std::vector<Piece> pieces;
     std::vector<std::int16_t> samples;  // interleaved by each piece's channels
     int channels = 1;                   // the most of any sound piece
-    std::uint32_t min_rate_hz = 0;      // over sound and silence; 0 when none
-    std::uint32_t max_rate_hz = 0;
+    double min_rate_hz = 0;             // over sound and silence; 0 when none
+    double max_rate_hz = 0;
     End end = End::kTerminator;
     std::size_t end_offset = 0;  // where the walk stopped, from the span's start
     std::string end_reason;      // for a malformed block: what was wrong
@@ -73,12 +77,14 @@ struct VoiceChain {
 // Walks the chain that starts `offset` bytes into `segment`.
 VoiceChain read_voice_chain(std::span<const std::byte> segment, std::size_t offset);
 
-// The rates the time constants give.
-constexpr std::uint32_t rate_from_time_constant(std::uint8_t tc) {
-    return 1000000u / (256u - tc);
+// The rates the time constants give, in Hz per channel, unrounded: the
+// card's clock divided down.  One division each, so equal fractions give
+// equal doubles.
+constexpr double rate_from_time_constant(std::uint8_t tc) {
+    return 1000000.0 / (256 - tc);
 }
-constexpr std::uint32_t rate_from_extended_time_constant(std::uint16_t tc, int channels) {
-    return 256000000u / (65536u - tc) / static_cast<std::uint32_t>(channels);
+constexpr double rate_from_extended_time_constant(std::uint16_t tc, int channels) {
+    return 256000000.0 / ((65536 - tc) * channels);
 }
 
 }  // namespace card

@@ -30,7 +30,19 @@ std::uint16_t read_word(const std::byte* image, std::size_t offset) {
 std::uint16_t* status_word(std::byte* image) {
     // Segments start on 16-byte paragraphs and the word's offset is even,
     // so the word is aligned for atomic access.
-    return reinterpret_cast<std::uint16_t*>(image + layout::kStatusWordOffset);
+    return reinterpret_cast<std::uint16_t*>(image + ctvoice::kStatusWordOffset);
+}
+
+// What a voice at es:offset may be read from: its segment, up to the end
+// of the DOS block that holds it.  A block length that runs past the
+// voice's memory then plays only what lies inside, never the bytes of
+// whatever follows (nor the zeros that round a block up to paragraphs).
+// Empty when no block holds the address.
+std::span<const std::byte> voice_span(std::uint16_t es, std::size_t offset) {
+    std::span<const std::byte> segment = dos::real_mode_segment(es);
+    const std::size_t base = std::size_t{es} * 16;
+    const std::size_t end = dos::block_end(base + offset);
+    return segment.first(std::min(segment.size(), end > base ? end - base : 0));
 }
 
 }  // namespace
@@ -64,34 +76,34 @@ void VoiceDriver::call(platform::RealModeRegisters& regs) {
     recorder_.tidy();
     std::byte* image = driver_image(regs.cs);
     switch (regs.ebx & 0xFFFF) {
-        case 0:
+        case ctvoice::kDriverVersion:
             regs.eax = image ? read_word(image, layout::kVersionOffset) : 0;
             break;
-        case 3:
+        case ctvoice::kInitialise:
             initialise(regs, image);
             break;
-        case 4:
+        case ctvoice::kSpeaker:
             if (initialised_) player_.set_speaker((regs.eax & 0xFFFF) != 0);
             break;
-        case 6:
+        case ctvoice::kOutputVoice:
             if (initialised_ && image) output_voice(regs, image);
             break;
-        case 7:
+        case ctvoice::kInputVoice:
             if (initialised_ && image) input_voice(regs, image);
             break;
-        case 8:
+        case ctvoice::kStopVoice:
             stop_all();
             break;
-        case 9:
+        case ctvoice::kTerminate:
             stop_all();
             player_.close();
             initialised_ = false;
             if (image) store_status(status_word(image), 0);
             break;
-        case 10:
+        case ctvoice::kPauseVoice:
             player_.pause();
             break;
-        case 11:
+        case ctvoice::kContinueVoice:
             player_.resume();
             break;
         default:
@@ -101,17 +113,17 @@ void VoiceDriver::call(platform::RealModeRegisters& regs) {
 
 void VoiceDriver::initialise(platform::RealModeRegisters& regs, std::byte* image) {
     stop_all();
-    std::uint32_t result = 0;
+    std::uint32_t result = ctvoice::kInitOk;
     if (!image) {
-        result = 1;
-    } else if (read_word(image, layout::kIoAddressOffset) != jumpers_.io_address) {
-        result = 2;
-    } else if (std::to_integer<std::uint8_t>(image[layout::kIrqOffset]) != jumpers_.irq) {
-        result = 3;
+        result = ctvoice::kInitCardFails;
+    } else if (read_word(image, ctvoice::kIoAddressOffset) != jumpers_.io_address) {
+        result = ctvoice::kInitIoAddressFails;
+    } else if (std::to_integer<std::uint8_t>(image[ctvoice::kIrqOffset]) != jumpers_.irq) {
+        result = ctvoice::kInitIrqFails;
     } else if (!player_.open()) {
-        result = 1;
+        result = ctvoice::kInitCardFails;
     }
-    initialised_ = result == 0;
+    initialised_ = result == ctvoice::kInitOk;
     if (initialised_) {
         player_.set_speaker(true);
     } else {
@@ -123,9 +135,8 @@ void VoiceDriver::initialise(platform::RealModeRegisters& regs, std::byte* image
 
 void VoiceDriver::output_voice(const platform::RealModeRegisters& regs, std::byte* image) {
     recorder_.stop();
-    std::span<const std::byte> segment = dos::real_mode_segment(regs.es);
     try {
-        VoiceChain chain = read_voice_chain(segment, regs.edi & 0xFFFF);
+        VoiceChain chain = read_voice_chain(voice_span(regs.es, regs.edi & 0xFFFF), regs.edi & 0xFFFF);
         PreparedVoice voice = prepare_voice(chain, player_.format().rate_hz, player_.format().channels);
         bool has_frames =
             std::any_of(voice.pieces.begin(), voice.pieces.end(), [](const Piece& piece) {

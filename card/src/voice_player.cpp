@@ -40,7 +40,7 @@ VoicePlayer::~VoicePlayer() {
 bool VoicePlayer::open() {
     if (!output_) return false;
     if (output_->is_open()) return true;
-    if (!output_->open([this](std::span<float> out) { render(out); })) return false;
+    if (!output_->open([this](std::span<float> out) { return render(out); })) return false;
     format_ = output_->format();
     return true;
 }
@@ -74,7 +74,9 @@ void VoicePlayer::play(PreparedVoice prepared, std::uint16_t* status_word, std::
         retire(old);
     }
     paused_.store(false);
-    output_->set_paused(false);
+    // A device whose stream will not come back cannot play it: the voice
+    // ends at once rather than leaving the status word set for ever.
+    if (!output_->set_paused(false)) stop();
 }
 
 void VoicePlayer::stop() {
@@ -95,7 +97,7 @@ void VoicePlayer::pause() {
 void VoicePlayer::resume() {
     if (!paused_.load()) return;
     paused_.store(false);
-    if (playing()) output_->set_paused(false);
+    if (playing() && !output_->set_paused(false)) stop();
 }
 
 void VoicePlayer::tidy() {
@@ -127,12 +129,22 @@ void VoicePlayer::free_retired() {
     });
 }
 
-void VoicePlayer::render(std::span<float> out) {
+bool VoicePlayer::render(std::span<float> out) {
     epoch_.fetch_add(1);
     const std::size_t out_channels = static_cast<std::size_t>(format_.channels);
     const std::size_t frames = out.size() / out_channels;
     std::size_t done = 0;
+    bool more = false;
     Voice* voice = current_.load();
+    if (out.empty()) {
+        // The device is lost: the voice ends here, paused or not.
+        if (voice && !voice->ended.load(std::memory_order_relaxed)) {
+            voice->ended.store(true);
+            clear_status_if(voice->status_word, voice->token);
+        }
+        epoch_.fetch_add(1);
+        return false;
+    }
     if (voice && !paused_.load() && !voice->ended.load(std::memory_order_relaxed)) {
         // The voice is prepared at the device's channel count.
         done = voice->cursor.read(out.data(), frames);
@@ -140,11 +152,14 @@ void VoicePlayer::render(std::span<float> out) {
         if (done < frames || voice->cursor.at_end()) {
             voice->ended.store(true);
             clear_status_if(voice->status_word, voice->token);
+        } else {
+            more = true;
         }
     }
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(done * out_channels), out.end(), 0.0f);
     if (!speaker_on_.load()) std::fill(out.begin(), out.end(), 0.0f);
     epoch_.fetch_add(1);
+    return more;
 }
 
 }  // namespace card

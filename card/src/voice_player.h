@@ -43,7 +43,8 @@ class VoicePlayer {
     OutputFormat format() const { return format_; }
 
     // Plays the voice from its start, replacing any other; the status word
-    // holds `token` (non-zero) until the voice ends or is stopped.
+    // holds `token` (non-zero) until the voice ends or is stopped.  A
+    // device that cannot run ends the voice at once.
     void play(PreparedVoice voice, std::uint16_t* status_word, std::uint16_t token);
     // Ends the voice at once.
     void stop();
@@ -58,8 +59,9 @@ class VoicePlayer {
     // device once a voice has ended by itself.
     void tidy();
 
-    // Audio thread: the output device's callback.
-    void render(std::span<float> out);
+    // Audio thread: the output device's callback.  True while the voice
+    // has frames to come; false once nothing plays, paused or not.
+    bool render(std::span<float> out);
 
   private:
     struct Voice;

@@ -1,5 +1,6 @@
 // The card's ADPCM decoders: their steps by hand, and sample for sample
-// what sox decodes from the same files.
+// what sox decodes from the same files (the original card's ADPCM) and
+// what ffmpeg decodes (the 4-bit ADPCM of type 9 blocks, format 0x200).
 
 #include "adpcm.h"
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <random>
 
+#include "peer_decode.h"
 #include "test_support.h"
 #include "voc_blocks.h"
 #include "voice_chain.h"
@@ -18,6 +20,7 @@ namespace {
 
 using card::AdpcmBits;
 using card::AdpcmState;
+using card::CtAdpcmState;
 
 std::vector<int> Decode(AdpcmBits bits, AdpcmState& state, const std::vector<std::uint8_t>& codes) {
     std::vector<std::uint8_t> out(codes.size() * card::adpcm_samples_per_byte(bits));
@@ -83,26 +86,62 @@ TEST(Adpcm, StateCarriesOnFromOneCallToTheNext) {
     }
 }
 
+struct CtStepCase {
+    const char* name;
+    std::vector<CtAdpcmState> start;  // one a channel
+    std::vector<std::uint8_t> codes;
+    std::vector<int> samples;
+    std::vector<CtAdpcmState> after;
+};
+
+std::ostream& operator<<(std::ostream& os, const CtStepCase& c) {
+    return os << c.name;
+}
+
+// clang-format off
+const CtStepCase kCtStepCases[] = {
+    // Change (2m + 1) * step / 8; the prediction decays by 254/256 first;
+    // the step scales by 614/256 at magnitude 7, 230/256 at 0 to 3.
+    {"up 7, down 7: high nibble first", {{0, 511}}, {0x7F}, {958, -1346}, {{-1346, 2938}}},
+    {"a negative prediction decays toward 0, rounding down", {{-1346, 2938}}, {0x00}, {-969, -633}, {{-633, 2370}}},
+    {"the step stays at 511 at least", {{0, 511}}, {0x00}, {63, 125}, {{125, 511}}},
+    {"prediction and step clamp at 32767", {{32000, 32767}}, {0x77}, {32767, 32767}, {{32767, 32767}}},
+    {"and at -32768; the step shrinks from its largest", {{-32000, 20000}}, {0xF8}, {-32768, -32768}, {{-32768, 29439}}},
+    {"stereo: high nibble left, low right", {{0, 511}, {0, 511}}, {0x70, 0x07}, {958, 63, 1103, 1020},
+     {{1103, 1100}, {1020, 1225}}},
+};
+// clang-format on
+
+class CtAdpcmSteps : public ::testing::TestWithParam<CtStepCase> {};
+
+TEST_P(CtAdpcmSteps, DecodeAsWorkedOut) {
+    const CtStepCase& c = GetParam();
+    std::vector<CtAdpcmState> states = c.start;
+    std::vector<std::int16_t> out(2 * c.codes.size());
+    card::decode_ct_adpcm(states, c.codes, out.data());
+    EXPECT_EQ(std::vector<int>(out.begin(), out.end()), c.samples);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        EXPECT_EQ(states[i].prediction, c.after[i].prediction) << "channel " << i;
+        EXPECT_EQ(states[i].step, c.after[i].step) << "channel " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CtAdpcmSteps, ::testing::ValuesIn(kCtStepCases));
+
 // sox as the reference: it decodes the original card's ADPCM as its DSP
 // did.  Its 16-bit output holds the 8-bit samples in the high byte.
 class AdpcmAgainstSox : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        if (std::system("command -v sox >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "sox is not installed";
+        if (!card_test::HaveTool("sox")) GTEST_SKIP() << "sox is not installed";
     }
 
     std::vector<int> SoxDecode(const voc::Bytes& file) {
-        corvane_test::write_file(dir.path() / "f.voc", file);
-        std::string command = "sox -D '" + (dir.path() / "f.voc").string() + "' -t s16 '" +
-                              (dir.path() / "out.raw").string() + "' 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        std::vector<unsigned char> raw = corvane_test::read_file(dir.path() / "out.raw");
+        std::optional<std::vector<std::int16_t>> decoded = card_test::SoxDecode(file, dir.path());
+        EXPECT_TRUE(decoded) << "sox failed";
         std::vector<int> samples;
-        for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
-            auto value = static_cast<std::int16_t>(raw[i] | raw[i + 1] << 8);
+        for (std::int16_t value : decoded.value_or(std::vector<std::int16_t>{}))
             samples.push_back((value >> 8) + 128);
-        }
         return samples;
     }
 
@@ -150,6 +189,68 @@ INSTANTIATE_TEST_SUITE_P(Packings, AdpcmAgainstSox, ::testing::Values(1, 2, 3),
                              return info.param == 1   ? std::string("FourBit")
                                     : info.param == 2 ? std::string("TwoPointSixBit")
                                                       : std::string("TwoBit");
+                         });
+
+// ffmpeg as the reference for type 9 format 0x200: no other decoder here
+// plays it.  It decodes to signed 16 bits, as the card does.
+class CtAdpcmAgainstFfmpeg : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        if (!card_test::HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    }
+
+    std::vector<int> FfmpegDecode(const voc::Bytes& file) {
+        std::optional<std::vector<std::int16_t>> decoded = card_test::FfmpegDecode(file, dir.path());
+        EXPECT_TRUE(decoded) << "ffmpeg failed";
+        std::vector<std::int16_t> samples = decoded.value_or(std::vector<std::int16_t>{});
+        return {samples.begin(), samples.end()};
+    }
+
+    static std::vector<int> CardDecode(const voc::Bytes& blocks) {
+        card::VoiceChain chain = card::read_voice_chain(std::as_bytes(std::span(blocks)), 0);
+        return {chain.samples.begin(), chain.samples.end()};
+    }
+
+    static voc::Bytes Random(std::mt19937& random, std::size_t length) {
+        voc::Bytes bytes(length);
+        for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+        return bytes;
+    }
+
+    corvane_test::TempDir dir;
+};
+
+TEST_P(CtAdpcmAgainstFfmpeg, RandomPayloadsDecodeSampleForSample) {
+    const int channels = GetParam();
+    std::mt19937 random(3000 + channels);
+    for (std::size_t length : {1u, 2u, 100u, 4000u, 30000u}) {
+        voc::Bytes blocks =
+            voc::Type9(11025, 4, static_cast<std::uint8_t>(channels), 0x200, Random(random, length)) +
+            voc::Terminator();
+        std::vector<int> ffmpeg = FfmpegDecode(voc::File(blocks));
+        std::vector<int> ours = CardDecode(blocks);
+        ASSERT_EQ(ours.size(), 2 * length) << length << " bytes";
+        ASSERT_EQ(ours.size(), ffmpeg.size()) << length << " bytes";
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            ASSERT_EQ(ours[i], ffmpeg[i])
+                << "sample " << i << " of " << length << " bytes, " << channels << " channel(s)";
+    }
+}
+
+TEST_P(CtAdpcmAgainstFfmpeg, ContinuationsCarryTheStateOnAsFfmpegDoes) {
+    const int channels = GetParam();
+    std::mt19937 random(4000 + channels);
+    voc::Bytes blocks =
+        voc::Type9(8000, 4, static_cast<std::uint8_t>(channels), 0x200, Random(random, 500)) +
+        voc::Continuation(Random(random, 700)) + voc::Terminator();
+    std::vector<int> ours = CardDecode(blocks);
+    EXPECT_EQ(ours.size(), 2400u);
+    EXPECT_EQ(ours, FfmpegDecode(voc::File(blocks)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, CtAdpcmAgainstFfmpeg, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("Mono") : std::string("Stereo");
                          });
 
 }  // namespace

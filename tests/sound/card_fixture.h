@@ -65,16 +65,27 @@ class CardTest : public ::testing::Test {
         EXPECT_EQ(machine->call(function, regs), 0) << "function " << function;
         return regs;
     }
-    std::uint32_t Initialise() { return Call(3).eax; }
+    std::uint32_t Initialise() { return Call(ctvoice::kInitialise).eax; }
     // Puts a chain at `offset` of the voice block and plays it.
     void Play(const voc::Bytes& chain, std::uint16_t offset = 26) {
         Put(chain, offset);
         RealModeRegisters regs{};
         regs.es = voice_segment;
         regs.edi = offset;
-        Call(6, regs);
+        Call(ctvoice::kOutputVoice, regs);
     }
     void Put(const voc::Bytes& bytes, std::uint16_t offset) { machine->put(bytes, offset); }
+    // Loads a whole file as the program does, into a DOS block of exactly
+    // its length, and plays it from the header's data offset.
+    void PlayFile(const voc::Bytes& file) {
+        DWORD block = GlobalDosAlloc(static_cast<DWORD>(file.size()));
+        ASSERT_NE(block, 0u) << "no DOS memory for " << file.size() << " bytes";
+        _fmemcpy(MAKELP<char>(LOWORD(block), 0), file.data(), file.size());
+        RealModeRegisters regs{};
+        regs.es = HIWORD(block);
+        regs.edi = static_cast<std::uint32_t>(file[20] | file[21] << 8);
+        Call(ctvoice::kOutputVoice, regs);
+    }
     void Record(std::uint32_t rate_hz, std::uint32_t capacity, std::uint16_t offset = 26) {
         RealModeRegisters regs{};
         regs.eax = rate_hz;
@@ -82,12 +93,12 @@ class CardTest : public ::testing::Test {
         regs.ecx = capacity & 0xFFFF;
         regs.es = voice_segment;
         regs.edi = offset;
-        Call(7, regs);
+        Call(ctvoice::kInputVoice, regs);
     }
     void Speaker(bool on) {
         RealModeRegisters regs{};
         regs.eax = on ? 1 : 0;
-        Call(4, regs);
+        Call(ctvoice::kSpeaker, regs);
     }
 
     WORD Status() const { return machine->status(); }

@@ -42,7 +42,7 @@ struct DosMachine {
         regs.ip = 0;
         return DPMI_CallRealModeProcedure(&regs);
     }
-    WORD status() const { return MAKELP<WORD>(driver_selector, card::driver_file::kStatusWordOffset)[0]; }
+    WORD status() const { return MAKELP<WORD>(driver_selector, ctvoice::kStatusWordOffset)[0]; }
     void put(const voc::Bytes& bytes, std::uint16_t offset) const {
         _fmemcpy(MAKELP<char>(voice_selector, offset), bytes.data(), bytes.size());
     }

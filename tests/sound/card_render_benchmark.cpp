@@ -33,7 +33,7 @@ class FastOutput final : public card::AudioOutput {
     void close() override { open_ = false; }
     bool is_open() const override { return open_; }
     card::OutputFormat format() const override { return {48000, 2}; }
-    void set_paused(bool) override {}
+    bool set_paused(bool) override { return true; }
     void period() { render_(std::span<float>(buffer_.data(), buffer_.size())); }
 
   private:
@@ -48,7 +48,7 @@ struct Machine : card_test::DosMachine {
         auto out = std::make_unique<FastOutput>();
         output = out.get();
         card::install_card(std::move(out), nullptr, {});
-        call(3);
+        call(ctvoice::kInitialise);
     }
     ~Machine() {
         card::uninstall_card();
@@ -82,7 +82,7 @@ void Render(benchmark::State& state, const Bytes& chain, double seconds_of_voice
     Machine machine;
     machine.put(chain);
     for (auto _ : state) {
-        machine.call(6, machine.voice_segment, 0);
+        machine.call(ctvoice::kOutputVoice, machine.voice_segment, 0);
         while (machine.status() != 0) machine.output->period();
     }
     state.counters["x_realtime"] = benchmark::Counter(

@@ -53,9 +53,9 @@ double Frequency(const std::vector<float>& frames, double rate_hz) {
 // ---- Functions 0 and 3 ----
 
 TEST_F(CardTest, VersionIsTheImagesVersionWord) {
-    EXPECT_EQ(+Call(0).eax, 0x0100u);
+    EXPECT_EQ(+Call(ctvoice::kDriverVersion).eax, 0x0100u);
     PatchDriverWord(card::driver_file::kVersionOffset, 0x010F);
-    EXPECT_EQ(+Call(0).eax, 0x010Fu);
+    EXPECT_EQ(+Call(ctvoice::kDriverVersion).eax, 0x010Fu);
 }
 
 struct InitCase {
@@ -87,10 +87,10 @@ class InitTable : public CardTest, public ::testing::WithParamInterface<InitCase
 TEST_P(InitTable, AnswersAndOpensTheOutputOnlyOnSuccess) {
     const InitCase& c = GetParam();
     Install({8000, 1}, c.jumpers, c.output_device);
-    PatchDriverWord(card::driver_file::kIoAddressOffset, c.io_address);
-    PatchDriverByte(card::driver_file::kIrqOffset, c.irq);
-    PatchDriverWord(card::driver_file::kStatusWordOffset, 0x5555);
-    RealModeRegisters regs = Call(3);
+    PatchDriverWord(ctvoice::kIoAddressOffset, c.io_address);
+    PatchDriverByte(ctvoice::kIrqOffset, c.irq);
+    PatchDriverWord(ctvoice::kStatusWordOffset, 0x5555);
+    RealModeRegisters regs = Call(ctvoice::kInitialise);
     EXPECT_EQ(+regs.eax, c.result);
     EXPECT_EQ(output->is_open(), c.result == 0);
     if (c.result == 0) {
@@ -121,7 +121,7 @@ TEST_F(CardTest, BeforeInitialisingNothingPlaysOrRecords) {
 TEST_F(CardTest, TerminateClosesTheDevicesUntilTheNextInitialisation) {
     ASSERT_EQ(Initialise(), 0u);
     Play(Voice(131, 0, Ramp(100)) + Terminator());
-    Call(9);
+    Call(ctvoice::kTerminate);
     EXPECT_EQ(Status(), 0);
     EXPECT_FALSE(output->is_open());
     Play(Voice(131, 0, Ramp(100)) + Terminator());
@@ -148,18 +148,18 @@ TEST_F(CardTest, StatusWordLivesThroughPlayPauseContinueAndNaturalEnd) {
     EXPECT_FALSE(output->paused());
     output->run_frames(40);
     EXPECT_NE(Status(), 0);
-    Call(10);
+    Call(ctvoice::kPauseVoice);
     EXPECT_NE(Status(), 0) << "a paused voice still counts";
     EXPECT_TRUE(output->paused());
     output->run_frames(30);
-    Call(11);
+    Call(ctvoice::kContinueVoice);
     EXPECT_NE(Status(), 0);
     EXPECT_FALSE(output->paused());
     output->run_frames(59);
     EXPECT_NE(Status(), 0) << "one frame is left";
     output->run_frames(1);
     EXPECT_EQ(Status(), 0) << "the word falls by itself with the last frame";
-    Call(0);
+    Call(ctvoice::kDriverVersion);
     EXPECT_TRUE(output->paused()) << "the device rests once nothing plays";
 }
 
@@ -167,21 +167,21 @@ TEST_F(CardTest, PauseHoldsTheVoiceAtItsSampleAndContinueResumesThere) {
     ASSERT_EQ(Initialise(), 0u);
     Play(Voice(131, 0, Ramp(100, 1)) + Terminator());
     output->run_frames(37);
-    Call(10);
+    Call(ctvoice::kPauseVoice);
     output->run_frames(25);
-    Call(10);  // pausing twice holds it all the same
+    Call(ctvoice::kPauseVoice);  // pausing twice holds it all the same
     output->run_frames(5);
-    Call(11);
+    Call(ctvoice::kContinueVoice);
     output->run_frames(80);
     EXPECT_EQ(Take(), Levels(Ramp(37, 1)) + Zeros(30) + Levels(Ramp(63, 38)) + Zeros(17));
 }
 
 TEST_F(CardTest, ContinueWithNothingPausedDoesNothing) {
     ASSERT_EQ(Initialise(), 0u);
-    Call(11);
+    Call(ctvoice::kContinueVoice);
     EXPECT_TRUE(output->paused());
     Play(Voice(131, 0, Ramp(10, 1)) + Terminator());
-    Call(11);
+    Call(ctvoice::kContinueVoice);
     output->run_frames(10);
     EXPECT_EQ(Take(), Levels(Ramp(10, 1)));
 }
@@ -202,7 +202,7 @@ TEST_F(CardTest, StopEndsAtOnce) {
     ASSERT_EQ(Initialise(), 0u);
     Play(Voice(131, 0, Ramp(200, 1)) + Terminator());
     output->run_frames(10);
-    Call(8);
+    Call(ctvoice::kStopVoice);
     EXPECT_EQ(Status(), 0);
     EXPECT_TRUE(output->paused());
     output->run_frames(20);
@@ -213,10 +213,10 @@ TEST_F(CardTest, StopWhilePausedEndsTheVoice) {
     ASSERT_EQ(Initialise(), 0u);
     Play(Voice(131, 0, Ramp(200, 1)) + Terminator());
     output->run_frames(10);
-    Call(10);
-    Call(8);
+    Call(ctvoice::kPauseVoice);
+    Call(ctvoice::kStopVoice);
     EXPECT_EQ(Status(), 0);
-    Call(11);
+    Call(ctvoice::kContinueVoice);
     output->run_frames(10);
     EXPECT_EQ(Status(), 0);
     EXPECT_EQ(Take(), Levels(Ramp(10, 1)) + Zeros(10));
@@ -226,12 +226,68 @@ TEST_F(CardTest, PlayStartsOverEvenWhilePaused) {
     ASSERT_EQ(Initialise(), 0u);
     Play(Voice(131, 0, Ramp(100, 1)) + Terminator());
     output->run_frames(10);
-    Call(10);
+    Call(ctvoice::kPauseVoice);
     Play(Voice(131, 0, Ramp(20, 150)) + Terminator());
     EXPECT_NE(Status(), 0);
     output->run_frames(25);
     EXPECT_EQ(Take(), Levels(Ramp(10, 1)) + Levels(Ramp(20, 150)) + Zeros(5));
     EXPECT_EQ(Status(), 0);
+}
+
+// What each render answers the device: whether the card has more sound to
+// come.  A device lets its stream go on "no more", so a voice must answer
+// "more" up to its last frame, silence and loops included.
+struct MoreCase {
+    const char* what;
+    voc::Bytes chain;
+    std::size_t frames_run;
+    bool more;
+};
+
+const MoreCase kMoreCases[] = {
+    {"a voice part-way", Voice(131, 0, Ramp(100, 1)) + Terminator(), 64, true},
+    {"a voice one frame short of its end", Voice(131, 0, Ramp(100, 1)) + Terminator(), 99, true},
+    {"a voice at its last frame", Voice(131, 0, Ramp(100, 1)) + Terminator(), 100, false},
+    {"a voice past its end", Voice(131, 0, Ramp(100, 1)) + Terminator(), 150, false},
+    {"a silence block before more sound", Voice(131, 0, Ramp(10, 1)) + Silence(199, 131) +
+                                              Voice(131, 0, Ramp(10, 1)) + Terminator(),
+     100, true},
+    {"an endless loop, long after it began",
+     RepeatStart(0xFFFF) + Voice(131, 0, Ramp(30, 1)) + RepeatEnd() + Terminator(), 1000, true},
+};
+
+class RenderAnswers : public CardTest, public ::testing::WithParamInterface<MoreCase> {};
+
+TEST_P(RenderAnswers, SayWhetherMoreSoundComes) {
+    const MoreCase& c = GetParam();
+    ASSERT_EQ(Initialise(), 0u);
+    Play(c.chain);
+    output->run_frames(c.frames_run);
+    EXPECT_EQ(output->card_has_more(), c.more) << c.what << " after " << c.frames_run << " frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, RenderAnswers, ::testing::ValuesIn(kMoreCases));
+
+// A device whose stream cannot come back (the sound server went away
+// since initialising) must not leave the status word set for ever.
+TEST_F(CardTest, AVoiceTheDeviceCannotRunEndsAtOnce) {
+    ASSERT_EQ(Initialise(), 0u);
+    output->set_available(false);
+    Play(Voice(131, 0, Ramp(100, 1)) + Terminator());
+    EXPECT_EQ(Status(), 0) << "Play on a device that does not run";
+    EXPECT_TRUE(output->paused());
+
+    output->set_available(true);
+    Play(Voice(131, 0, Ramp(100, 1)) + Terminator());
+    output->run_frames(10);
+    Call(ctvoice::kPauseVoice);
+    output->set_available(false);
+    Call(ctvoice::kContinueVoice);
+    EXPECT_EQ(Status(), 0) << "Continue on a device that does not run again";
+    output->set_available(true);
+    Call(ctvoice::kContinueVoice);
+    output->run_frames(10);
+    EXPECT_EQ(Take(), Levels(Ramp(10, 1)) + Zeros(10)) << "the ended voice stays ended";
 }
 
 TEST_F(CardTest, AChainWithNothingToPlayLeavesTheCardIdle) {
@@ -299,7 +355,7 @@ TEST_F(CardTest, RepeatForeverPlaysUntilStopped) {
     std::vector<float> played = Take();
     for (std::size_t i = 0; i < played.size(); ++i)
         ASSERT_EQ(played[i], Level(static_cast<std::uint8_t>(1 + i % 10))) << i;
-    Call(8);
+    Call(ctvoice::kStopVoice);
     EXPECT_EQ(Status(), 0);
 }
 
@@ -409,7 +465,7 @@ TEST_F(CardTest, ABlockRunningPastItsSegmentPlaysWhatIsInsideAndStops) {
     RealModeRegisters regs{};
     regs.es = voice_segment;
     regs.edi = offset;
-    Call(6, regs);
+    Call(ctvoice::kOutputVoice, regs);
     output->run_frames(100);
     EXPECT_EQ(Take(), Levels(Bytes(40, 100)) + Zeros(60));
     EXPECT_EQ(Status(), 0);
@@ -421,7 +477,7 @@ TEST_F(CardTest, AChainWhoseHeaderIsCutOffBySegmentEndPlaysNothing) {
     RealModeRegisters regs{};
     regs.es = voice_segment;
     regs.edi = 0xFFFE;
-    Call(6, regs);
+    Call(ctvoice::kOutputVoice, regs);
     EXPECT_EQ(Status(), 0);
 }
 
@@ -451,7 +507,7 @@ TEST_F(CardTest, RecordingTakesTheMicrophonesSamplesUpToTheCapacity) {
     for (std::uint32_t i = 0; i < 1000; ++i) ASSERT_EQ(VoiceByte(32 + i), i % 251) << i;
     EXPECT_EQ(VoiceByte(1032), 0x55);
     EXPECT_TRUE(input->is_open());
-    Call(0);
+    Call(ctvoice::kDriverVersion);
     EXPECT_FALSE(input->is_open()) << "the next call closes the microphone";
 }
 
@@ -461,7 +517,7 @@ TEST_F(CardTest, StopEndsARecordingAndClosesTheMicrophone) {
     input->set_source([](std::uint64_t) { return std::uint8_t{7}; });
     Record(8000, 1000);
     input->run_samples(300);
-    Call(8);
+    Call(ctvoice::kStopVoice);
     EXPECT_EQ(Status(), 0);
     EXPECT_FALSE(input->is_open());
     input->run_samples(300);

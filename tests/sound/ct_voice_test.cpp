@@ -17,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/realmode.h"
+#include "resources/resources.h"
 #include "test_support.h"
 #include "voc_blocks.h"
 
@@ -34,7 +35,7 @@ LRESULT MainWindowProbe(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         commands.push_back(wParam);
         boxes_at_command = the_host->message_boxes().size();
         EXPECT_EQ(lParam, 0);
-        if (wParam == 31) bCancel = hardware_cancel;
+        if (wParam == IDM_HARDWARE) bCancel = hardware_cancel;
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
@@ -139,7 +140,7 @@ TEST_F(DriverInit, InitialisesWithFunction3AndTheDpmiFrame) {
     EXPECT_EQ(Init(), 1);
     ASSERT_EQ(calls.size(), 1u);
     const RealModeRegisters& regs = calls[0];
-    EXPECT_EQ(+regs.ebx, 3u);
+    EXPECT_EQ(+regs.ebx, DWORD{ctvoice::kInitialise});
     EXPECT_EQ(+regs.eax, 0u);
     EXPECT_EQ(+regs.cs, HIWORD(dwDosMemoryDriver));
     EXPECT_EQ(+regs.ip, 0);
@@ -153,7 +154,7 @@ TEST_F(DriverInit, EveryCallEntersAtTheDriversStartWhateverTheBlockHeld) {
     FakeDriver(0);
     ASSERT_EQ(Init(), 1);
     RMODE_CALL regs = {};
-    regs.ebx = 6;
+    regs.ebx = ctvoice::kOutputVoice;
     regs.es = 0x4321;
     regs.edi = 26;
     regs.cs = 0x0777;
@@ -186,14 +187,14 @@ TEST_F(DriverInit, AMissingDriverEndsTheProgramAfterOneMessageAndCallsNothing) {
     EXPECT_EQ(dos::block_count(), 0u);
     // Whatever runs until the quit arrives finds no driver.
     EXPECT_EQ(DriverStatus(), 0);
-    RMODE_CALL after = CallFunction(8);
+    RMODE_CALL after = CallFunction(ctvoice::kStopVoice);
     EXPECT_TRUE(DriverCallFailed(after));
     EXPECT_TRUE(calls.empty());
 }
 
 class ShortDriverFile : public DriverInit, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_P(ShortDriverFile, IsNotUsedAndTheProgramGoesOnWithoutADriver) {
+TEST_P(ShortDriverFile, IsNotUsedAndEndsTheProgramAsAMissingOneDoes) {
     std::vector<unsigned char> file = card_test::BuiltDriverFile();
     file.resize(GetParam());
     PutDriverFile(file);
@@ -201,12 +202,12 @@ TEST_P(ShortDriverFile, IsNotUsedAndTheProgramGoesOnWithoutADriver) {
     EXPECT_EQ(Init(), 0);
     ASSERT_EQ(host.message_boxes().size(), 1u);
     ExpectBox(0, "Voice driver not found!", "Corvane Error", MB_OK | MB_ICONSTOP);
-    EXPECT_FALSE(platform::quit_pending());
+    EXPECT_TRUE(platform::quit_pending()) << "the program ends after the message";
     EXPECT_EQ(dos::block_count(), 0u);
     EXPECT_EQ(lDriverLength, 0);
     EXPECT_FALSE(lpVoiceDriver);
     EXPECT_EQ(DriverStatus(), 0);
-    EXPECT_TRUE(DriverCallFailed(CallFunction(10)));
+    EXPECT_TRUE(DriverCallFailed(CallFunction(ctvoice::kPauseVoice)));
     EXPECT_TRUE(calls.empty());
 }
 
@@ -232,7 +233,7 @@ TEST_F(DriverInit, NoDosMemoryLeavesTheProgramWithoutADriver) {
     EXPECT_FALSE(platform::quit_pending());
     EXPECT_EQ(dwDosMemoryDriver, 0u);
     EXPECT_EQ(DriverStatus(), 0);
-    RMODE_CALL after = CallFunction(3);
+    RMODE_CALL after = CallFunction(ctvoice::kInitialise);
     EXPECT_TRUE(DriverCallFailed(after));
     EXPECT_NE(LOWORD(after.eax), 0) << "no call answers success without a driver";
     EXPECT_TRUE(calls.empty());
@@ -257,7 +258,7 @@ TEST_P(FailingCard, ReportsThenRunsTheHardwareCommandAndTakesItsOutcome) {
     EXPECT_EQ(Init(), GetParam().init_result);
     ASSERT_EQ(host.message_boxes().size(), 1u);
     ExpectBox(0, "Error initializing voice card!", "Corvane Error", MB_OK | MB_ICONSTOP);
-    EXPECT_EQ(commands, std::vector<WPARAM>{31});
+    EXPECT_EQ(commands, std::vector<WPARAM>{IDM_HARDWARE});
     EXPECT_EQ(boxes_at_command, 1u) << "the message comes before the dialog";
     EXPECT_FALSE(platform::quit_pending());
     EXPECT_NE(dwDosMemoryDriver, 0u) << "the driver stays loaded, not initialised";
@@ -288,8 +289,8 @@ TEST_P(UnenterableDriver, NeverCountsAsInitialised) {
     EXPECT_EQ(Init(), 0);
     ASSERT_EQ(host.message_boxes().size(), 1u);
     ExpectBox(0, "Error initializing voice card!", "Corvane Error", MB_OK | MB_ICONSTOP);
-    EXPECT_EQ(commands, std::vector<WPARAM>{31});
-    EXPECT_TRUE(DriverCallFailed(CallFunction(0)));
+    EXPECT_EQ(commands, std::vector<WPARAM>{IDM_HARDWARE});
+    EXPECT_TRUE(DriverCallFailed(CallFunction(ctvoice::kDriverVersion)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,7 +308,7 @@ TEST_F(DriverInit, TheStatusWordFollowsTheCardThroughAPlayback) {
     voc::Bytes chain = voc::Voice(131, 0, voc::Ramp(50, 1)) + voc::Terminator();
     _fmemcpy(MAKELP<char>(LOWORD(voice), 0), chain.data(), chain.size());
     RMODE_CALL regs = {};
-    regs.ebx = 6;
+    regs.ebx = ctvoice::kOutputVoice;
     regs.es = HIWORD(voice);
     regs.edi = 0;
     regs = CT_VOICEDriver(regs);

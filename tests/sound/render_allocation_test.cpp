@@ -56,7 +56,10 @@ class WatchedOutput final : public card::AudioOutput {
     void close() override { open_ = false; }
     bool is_open() const override { return open_; }
     card::OutputFormat format() const override { return format_; }
-    void set_paused(bool paused) override { paused_ = paused; }
+    bool set_paused(bool paused) override {
+        paused_ = paused;
+        return true;
+    }
 
     // Renders `periods` periods of 256 frames, counting heap calls.
     void run(int periods) {
@@ -102,9 +105,9 @@ TEST_P(RenderHeap, RenderingNeverTouchesTheHeap) {
     for (const Bytes& chain : chains) {
         Play(chain);
         watched->run(3);
-        Call(10);
+        Call(ctvoice::kPauseVoice);
         watched->run(2);
-        Call(11);
+        Call(ctvoice::kContinueVoice);
         Speaker(false);
         watched->run(2);
         Speaker(true);
@@ -112,7 +115,7 @@ TEST_P(RenderHeap, RenderingNeverTouchesTheHeap) {
         EXPECT_EQ(Status(), 0);
         Play(chain);
         watched->run(1);
-        Call(8);
+        Call(ctvoice::kStopVoice);
         watched->run(1);
     }
     EXPECT_EQ(heap_calls.load(), 0);

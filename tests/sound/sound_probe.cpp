@@ -1,10 +1,18 @@
-// The real sound path, driven the way the program drives it: the card
-// installed with the system's (SDL2) devices, the driver loaded by Init and
-// called through CT_VOICEDriver.  And the measurements the sound test makes
-// of what came out.
+// The real sound path, driven the way the user drives it: the card
+// installed with the system's (SDL2) devices, the program's main window on
+// the headless host (its creation loads the driver through Init), a voice
+// image as Open leaves it, and the Play and Stop buttons' commands.  The
+// endless-loop and recording probes call the driver as the transport does.
+// And the measurements the sound test makes of what came out.
 //
 //   sound_probe play FILE.voc
-//       plays the file's voice chain to its end (the status word falling)
+//       presses Play and lets the voice play to its end (the status word
+//       falling)
+//   sound_probe play-stop FILE.voc
+//       plays the file, lets it run a while, stops it (function 8) and
+//       terminates the driver (9): the status word is set while it plays
+//       and 0 after Stop, and every call returns within a second even
+//       when the voice loops without end
 //   sound_probe record RATE_HZ SECONDS OUT.u8
 //       records until the capacity of SECONDS is full; writes the samples;
 //       prints the rate at which they arrived
@@ -12,24 +20,50 @@
 //       checks a mono capture: one tone of that frequency (within 1%) and
 //       length (within 2%)
 //   sound_probe recorded FILE.u8 RATE_HZ FREQUENCY_HZ
-//       checks a recording: a tone of that frequency within 1%
+//       checks a recording: a tone of that frequency within 1% in at least
+//       97% of its samples (counted in windows of 20 ms)
+//   sound_probe matches CAPTURE.s16 RATE_HZ REFERENCE.s16
+//       checks a mono capture against the voice's own samples at the same
+//       rate (decoded by sox): aligned, their correlation is at least 0.99
+//   sound_probe idle FILE.voc SECONDS
+//       plays the file to its end, then plays and stops it: while it plays
+//       the sound server lists a stream of ours, and 5 s after each end it
+//       lists none; then stays idle SECONDS more and prints its CPU use
+//   sound_probe latency FILE.voc IDLE_SECONDS ROUNDS
+//       times Play to the first sound at the speaker's monitor (parec),
+//       after IDLE_SECONDS of idle and 50 ms after a Stop, and the Play
+//       call at once after one, ROUNDS times
 // Exit code 0 when all went as expected.
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/shared.h"
 #include "card/card.h"
 #include "driver/ct_voice.h"
 #include "platform/headless.h"
+#include "platform/module.h"
+#include "resources/resources.h"
+#include "program_window.h"
 #include "test_support.h"
+#include "voice/voice_image.h"
 
 namespace {
 
@@ -57,7 +91,99 @@ bool WaitWhileBusy(double seconds) {
     return true;
 }
 
+// The program's main window on the headless host with the real card, as
+// start-up makes it: its creation loads the driver (Init).  False, with
+// what the program said, when the driver did not come up.
+bool OpenMainWindow(platform::HeadlessHost& host) {
+    card::install_system_card();
+    platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
+    HINSTANCE instance = platform::load_module(ProgramResources());
+    HWND window = corvane_test::CreateProgramWindow(instance);
+    for (const auto& box : host.message_boxes())
+        std::fprintf(stderr, "sound_probe: \"%s\"\n", box.text.c_str());
+    return window != 0 && dwDosMemoryDriver != 0 && host.message_boxes().empty();
+}
+
+// A VOC file as the program's voice image, loaded and saved, as Open
+// leaves it.
+bool LoadImage(const char* path) {
+    std::vector<unsigned char> file = corvane_test::read_file(path);
+    if (file.size() < 27 || file.size() > 0xFFFF) return false;
+    dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(file.size()));
+    if (!dwDosMemoryData) return false;
+    wDataSelector = LOWORD(dwDosMemoryData);
+    hDosMemoryData = LockSegment(wDataSelector);
+    lpVoiceData = MAKELP<char>(wDataSelector, 0);
+    _fmemcpy(lpVoiceData, file.data(), file.size());
+    bVocFile = 1;
+    lFileLength = static_cast<LONG>(file.size());
+    if (SetPointers() != 1) return false;
+    bDataFileLoaded = 1;
+    bDataSaved = 1;
+    return true;
+}
+
+// The user's buttons.
+void PressPlay() {
+    SendMessage(hWnd, WM_COMMAND, ID_PLAY, 0);
+}
+void PressStop() {
+    SendMessage(hWnd, WM_COMMAND, ID_STOP, 0);
+}
+
 int Play(const char* path) {
+    platform::HeadlessHost host;
+    if (!OpenMainWindow(host)) return Fail("the program's driver did not come up");
+    if (!LoadImage(path)) return Fail("not a VOC file the program takes");
+    auto started = Clock::now();
+    PressPlay();
+    if (DriverStatus() == 0) return Fail("nothing plays");
+    if (!WaitWhileBusy(60)) return Fail("the voice did not end");
+    std::printf("played for %.3f s\n",
+                std::chrono::duration<double>(Clock::now() - started).count());
+    // What the device still holds reaches the speaker.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return 0;
+}
+
+// Fails the probe when a driver call does not come back in time: a stuck
+// audio callback holds the device's lock, and pausing or closing the
+// device would then wait for ever.
+class Watchdog {
+  public:
+    explicit Watchdog(const char* what) : what_(what), thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        woken_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        if (!woken_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
+            std::fprintf(stderr, "sound_probe: %s did not return within a second\n", what_);
+            std::_Exit(1);
+        }
+    }
+
+    const char* what_;
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+RMODE_CALL CallDriver(WORD function, RMODE_CALL regs, const char* what) {
+    Watchdog watchdog(what);
+    regs.ebx = function;
+    return CT_VOICEDriver(regs);
+}
+
+int PlayAndStop(const char* path) {
     platform::HeadlessHost host;
     if (!LoadDriver(host)) return Fail("the card did not initialise");
     std::vector<unsigned char> file = corvane_test::read_file(path);
@@ -66,17 +192,25 @@ int Play(const char* path) {
     if (!block) return Fail("no DOS memory");
     _fmemcpy(MAKELP<char>(LOWORD(block), 0), file.data(), file.size());
     RMODE_CALL regs = {};
-    regs.ebx = 6;
     regs.es = HIWORD(block);
-    regs.edi = static_cast<DWORD>(file[20] | file[21] << 8);  // the header's data offset
-    auto started = Clock::now();
-    regs = CT_VOICEDriver(regs);
+    regs.edi = static_cast<DWORD>(file[20] | file[21] << 8);
+    regs = CallDriver(ctvoice::kOutputVoice, regs, "Play");
     if (DriverCallFailed(regs) || DriverStatus() == 0) return Fail("nothing plays");
-    if (!WaitWhileBusy(60)) return Fail("the voice did not end");
-    std::printf("played for %.3f s\n",
-                std::chrono::duration<double>(Clock::now() - started).count());
-    // What the device still holds reaches the speaker.
+    // Long enough for the device to play the file's start and reach
+    // whatever follows it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WORD status_before_stop = DriverStatus();
+    auto stopping = Clock::now();
+    CallDriver(ctvoice::kStopVoice, {}, "Stop");
+    double stop_ms = std::chrono::duration<double, std::milli>(Clock::now() - stopping).count();
+    if (DriverStatus() != 0) return Fail("the status word stays set after Stop");
+    CallDriver(ctvoice::kDriverVersion, {}, "the version call after Stop");
+    auto terminating = Clock::now();
+    CallDriver(ctvoice::kTerminate, {}, "Terminate");
+    double terminate_ms =
+        std::chrono::duration<double, std::milli>(Clock::now() - terminating).count();
+    std::printf("status %s before Stop; Stop took %.1f ms, Terminate %.1f ms\n",
+                status_before_stop ? "set" : "already 0", stop_ms, terminate_ms);
     return 0;
 }
 
@@ -88,7 +222,7 @@ int Record(int rate_hz, double seconds, const char* out_path) {
     if (!block) return Fail("no DOS memory");
     FarPtr<BYTE> samples = MAKELP<BYTE>(LOWORD(block), 6);
     RMODE_CALL regs = {};
-    regs.ebx = 7;
+    regs.ebx = ctvoice::kInputVoice;
     regs.eax = static_cast<DWORD>(rate_hz);
     regs.edx = capacity >> 16;
     regs.ecx = capacity & 0xFFFF;
@@ -108,7 +242,7 @@ int Record(int rate_hz, double seconds, const char* out_path) {
     if (!WaitWhileBusy(seconds + 10)) return Fail("the recording did not end");
     double elapsed = std::chrono::duration<double>(Clock::now() - first_arrived).count();
     regs = {};
-    regs.ebx = 8;
+    regs.ebx = ctvoice::kStopVoice;
     CT_VOICEDriver(regs);
     std::vector<unsigned char> recorded(capacity);
     _fmemcpy(recorded.data(), samples, capacity);
@@ -175,20 +309,301 @@ int CheckTone(const char* path, double rate_hz, double frequency_hz, double seco
     return ok ? 0 : Fail("the tone is off");
 }
 
+// The periods of a tone in a window, from its first to its last rising
+// crossing of `mid` (interpolated): the window's frequency, 0 when it holds
+// fewer than two crossings.
+double WindowFrequency(const std::vector<double>& signal, std::size_t begin, std::size_t end,
+                       double mid, double rate_hz) {
+    double first = -1, last = -1;
+    int periods = -1;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        double a = signal[i - 1] - mid, b = signal[i] - mid;
+        if (a < 0 && b >= 0) {
+            double at = static_cast<double>(i - 1) + a / (a - b);
+            if (first < 0) first = at;
+            last = at;
+            ++periods;
+        }
+    }
+    return periods > 0 ? rate_hz * periods / (last - first) : 0;
+}
+
 int CheckRecorded(const char* path, double rate_hz, double frequency_hz) {
     std::vector<unsigned char> raw = corvane_test::read_file(path);
-    // Leave out the start, where the device's first period may be silence.
-    std::vector<double> signal;
-    for (std::size_t i = raw.size() / 4; i < raw.size(); ++i) signal.push_back(raw[i]);
+    std::vector<double> signal(raw.begin(), raw.end());
+    if (signal.empty()) return Fail("the recording is empty");
     double low = 255, high = 0;
     for (double x : signal) low = std::min(low, x), high = std::max(high, x);
     if (high - low < 40) return Fail("the recording is silent");
-    double frequency = Frequency(signal, rate_hz);
-    std::printf("recorded a tone of %.2f Hz (expected %.2f Hz), swing %.0f\n", frequency,
-                frequency_hz, high - low);
-    return std::fabs(frequency - frequency_hz) <= 0.01 * frequency_hz
-               ? 0
-               : Fail("the recorded tone is off");
+    // Every sample counts: one in a window whose tone is off, or silent (a
+    // late start, a dropout), is a sample that missed the tone.
+    const auto window = static_cast<std::size_t>(rate_hz * 0.020);
+    std::size_t good = 0, windows = 0, bad_windows = 0;
+    for (std::size_t at = 0; at < signal.size(); at += window, ++windows) {
+        std::size_t end = std::min(signal.size(), at + window);
+        double frequency = WindowFrequency(signal, at, end, 128.0, rate_hz);
+        if (std::fabs(frequency - frequency_hz) <= 0.01 * frequency_hz) {
+            good += end - at;
+        } else {
+            ++bad_windows;
+        }
+    }
+    double share = static_cast<double>(good) / static_cast<double>(signal.size());
+    std::printf("recorded %zu samples, swing %.0f: %.2f%% of them in a tone within 1%% of %.0f Hz "
+                "(%zu of %zu windows of 20 ms off)\n",
+                signal.size(), high - low, 100 * share, frequency_hz, bad_windows, windows);
+    return share >= 0.97 ? 0 : Fail("the recording does not hold the tone");
+}
+
+std::vector<double> ReadS16(const char* path) {
+    std::vector<unsigned char> raw = corvane_test::read_file(path);
+    std::vector<double> signal(raw.size() / 2);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<std::int16_t>(raw[2 * i] | raw[2 * i + 1] << 8) / 32768.0;
+    return signal;
+}
+
+// The normalised correlation of the reference with the capture from
+// `offset` on (the reference's whole length).
+double Correlation(const std::vector<double>& capture, const std::vector<double>& reference,
+                   std::ptrdiff_t offset) {
+    double cross = 0, energy_c = 0, energy_r = 0;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        std::ptrdiff_t j = offset + static_cast<std::ptrdiff_t>(i);
+        double c = j >= 0 && j < static_cast<std::ptrdiff_t>(capture.size()) ? capture[j] : 0;
+        cross += c * reference[i];
+        energy_c += c * c;
+        energy_r += reference[i] * reference[i];
+    }
+    return energy_c > 0 && energy_r > 0 ? cross / std::sqrt(energy_c * energy_r) : 0;
+}
+
+std::size_t Onset(const std::vector<double>& signal, double level) {
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        if (std::fabs(signal[i]) > level) return i;
+    return signal.size();
+}
+
+int CheckMatches(const char* capture_path, double rate_hz, const char* reference_path) {
+    std::vector<double> capture = ReadS16(capture_path), reference = ReadS16(reference_path);
+    if (reference.empty()) return Fail("the reference is empty");
+    double peak = 0;
+    for (double x : reference) peak = std::max(peak, std::fabs(x));
+    std::size_t capture_onset = Onset(capture, 0.25 * peak);
+    if (capture_onset == capture.size()) return Fail("the capture is silent");
+    // The onsets place the voice within a few samples; the best lag near
+    // them is where the two line up.
+    const std::ptrdiff_t coarse = static_cast<std::ptrdiff_t>(capture_onset) -
+                                  static_cast<std::ptrdiff_t>(Onset(reference, 0.25 * peak));
+    const auto search = static_cast<std::ptrdiff_t>(rate_hz * 0.005);
+    double best = -1;
+    std::ptrdiff_t best_lag = coarse;
+    for (std::ptrdiff_t lag = coarse - search; lag <= coarse + search; ++lag) {
+        double r = Correlation(capture, reference, lag);
+        if (r > best) best = r, best_lag = lag;
+    }
+    std::printf("the capture matches the voice's %zu samples with correlation %.5f (at %.2f ms "
+                "into the capture)\n",
+                reference.size(), best, 1000.0 * static_cast<double>(best_lag) / rate_hz);
+    return best >= 0.99 ? 0 : Fail("the capture is not the voice");
+}
+
+// The streams of ours the sound server lists; -1 when it cannot be asked.
+int OurStreams() {
+    std::FILE* list = popen("pactl list sink-inputs 2>/dev/null", "r");
+    if (!list) return -1;
+    int streams = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, list))
+        if (std::strstr(line, "application.name = \"Corvane\"")) ++streams;
+    return pclose(list) == 0 ? streams : -1;
+}
+
+// The CPU time this process has taken, all its threads, in seconds.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void SleepSeconds(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+int Idle(const char* path, double idle_seconds) {
+    platform::HeadlessHost host;
+    if (!OpenMainWindow(host)) return Fail("the program's driver did not come up");
+    if (!LoadImage(path)) return Fail("not a VOC file the program takes");
+    // Once to its natural end (nothing calls the driver after it), once
+    // stopped.
+    for (bool stop : {false, true}) {
+        const char* how = stop ? "after Stop" : "after the voice's end";
+        PressPlay();
+        if (DriverStatus() == 0) return Fail("nothing plays");
+        SleepSeconds(0.2);
+        int playing = OurStreams();
+        if (playing < 1) return Fail("the server lists no stream of ours while the voice plays");
+        if (stop) PressStop();
+        if (!WaitWhileBusy(60)) return Fail("the voice did not end");
+        SleepSeconds(5.0);
+        int idle = OurStreams();
+        std::printf("%s: %d stream(s) of ours while playing, %d 5 s %s\n", how, playing, idle, how);
+        if (idle != 0) return Fail("a stream of ours is still at the server 5 s after the last sound");
+    }
+    double cpu_before = CpuSeconds();
+    auto idle_from = Clock::now();
+    SleepSeconds(idle_seconds);
+    double wall = std::chrono::duration<double>(Clock::now() - idle_from).count();
+    std::printf("idle for %.1f s: %.3f%% of a core\n", wall,
+                100.0 * (CpuSeconds() - cpu_before) / wall);
+    return 0;
+}
+
+// Reads the speaker's monitor through parec and notes when the first
+// sound after each arming arrives.  Its clock is the probe's.
+class MonitorWatch {
+  public:
+    explicit MonitorWatch(int rate_hz) : rate_hz_(rate_hz) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string rate = "--rate=" + std::to_string(rate_hz);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            close(fds[1]);
+            execlp("parec", "parec", "-d", "speaker.monitor", "--raw", "--format=s16le",
+                   "--channels=1", rate.c_str(), "--latency-msec=1", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        close(fds[1]);
+        fd_ = fds[0];
+        if (pid_ > 0) thread_ = std::thread([this] { read(); });
+    }
+    ~MonitorWatch() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (thread_.joinable()) thread_.join();  // the pipe has ended
+        if (fd_ >= 0) close(fd_);
+    }
+    bool running() const { return frames_.load() > 0; }
+    // From now on, the next loud sample is timed.
+    void arm() {
+        heard_.store(false);
+        quiet_ = 0;
+        armed_.store(true);
+    }
+    // When the first loud sample after arm() reached the monitor.
+    std::optional<Clock::time_point> wait_heard(double seconds) {
+        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!heard_.load()) {
+            if (Clock::now() > deadline) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return heard_at_;
+    }
+
+  private:
+    void read() {
+        std::vector<std::int16_t> chunk(64);
+        while (true) {
+            ssize_t bytes = ::read(fd_, chunk.data(), chunk.size() * 2);
+            auto now = Clock::now();
+            if (bytes <= 0) return;
+            std::size_t samples = static_cast<std::size_t>(bytes) / 2;
+            frames_.fetch_add(samples);
+            if (!armed_.load()) continue;
+            for (std::size_t i = 0; i < samples; ++i) {
+                // A voice stopped a moment ago may still sound at the
+                // monitor: the new one counts after a millisecond of quiet.
+                if (std::abs(chunk[i]) < 3000) {
+                    ++quiet_;
+                    continue;
+                }
+                if (quiet_ < static_cast<std::size_t>(rate_hz_ / 1000)) {
+                    quiet_ = 0;
+                    continue;
+                }
+                // The samples after it in this read came later.
+                heard_at_ = now - std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(
+                                          static_cast<double>(samples - 1 - i) / rate_hz_));
+                armed_.store(false);
+                heard_.store(true);
+                break;
+            }
+        }
+    }
+
+    int rate_hz_;
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::thread thread_;
+    std::atomic<bool> armed_{false}, heard_{false};
+    std::atomic<std::size_t> frames_{0};
+    std::size_t quiet_ = 0;  // reader thread once armed
+    Clock::time_point heard_at_;
+};
+
+int Latency(const char* path, double idle_seconds, int rounds) {
+    platform::HeadlessHost host;
+    if (!OpenMainWindow(host)) return Fail("the program's driver did not come up");
+    if (!LoadImage(path)) return Fail("not a VOC file the program takes");
+    MonitorWatch monitor(48000);
+    // The monitor's first block of an idle sink comes up to 2 s late.
+    SleepSeconds(3.0);
+    if (!monitor.running()) return Fail("parec delivers nothing from speaker.monitor");
+    auto time_play = [&](const char* when) -> std::optional<double> {
+        monitor.arm();
+        auto pressed = Clock::now();
+        PressPlay();
+        double call_ms = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
+        if (DriverStatus() == 0) return std::nullopt;
+        std::optional<Clock::time_point> heard = monitor.wait_heard(2.0);
+        if (!heard) return std::nullopt;
+        double ms = std::chrono::duration<double, std::milli>(*heard - pressed).count();
+        std::printf("%-28s Play to the speaker %6.2f ms (the call itself %.2f ms)\n", when, ms,
+                    call_ms);
+        return ms;
+    };
+    std::vector<double> after_idle, after_stop, at_once_after_stop;
+    for (int round = 0; round < rounds; ++round) {
+        SleepSeconds(idle_seconds);
+        std::optional<double> idle = time_play("after a long idle:");
+        if (!idle) return Fail("nothing reached the speaker after idle");
+        after_idle.push_back(*idle);
+        SleepSeconds(0.3);
+        PressStop();
+        SleepSeconds(0.05);
+        std::optional<double> stopped = time_play("50 ms after a Stop:");
+        if (!stopped) return Fail("nothing reached the speaker after Stop");
+        after_stop.push_back(*stopped);
+        SleepSeconds(0.3);
+        PressStop();
+        // The stopped stream is still closing (about 20 ms), and Play waits
+        // for it.  Only the call is timed: the stopped voice's last samples
+        // still reach the monitor and cannot be told from the new one's.
+        auto pressed = Clock::now();
+        PressPlay();
+        double call_ms = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
+        if (DriverStatus() == 0) return Fail("nothing plays");
+        std::printf("%-28s the Play call %.2f ms\n", "at once after a Stop:", call_ms);
+        at_once_after_stop.push_back(call_ms);
+        SleepSeconds(0.3);
+        PressStop();
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("median over %d rounds: Play to the speaker after %.0f s idle %.2f ms, 50 ms after "
+                "a Stop %.2f ms; the Play call at once after a Stop %.2f ms\n",
+                rounds, idle_seconds, median(after_idle), median(after_stop),
+                median(at_once_after_stop));
+    return 0;
 }
 
 }  // namespace
@@ -196,12 +611,18 @@ int CheckRecorded(const char* path, double rate_hz, double frequency_hz) {
 int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "play" && argc == 3) return Play(argv[2]);
+    if (command == "play-stop" && argc == 3) return PlayAndStop(argv[2]);
     if (command == "record" && argc == 5)
         return Record(std::atoi(argv[2]), std::atof(argv[3]), argv[4]);
     if (command == "tone" && argc == 6)
         return CheckTone(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
     if (command == "recorded" && argc == 5)
         return CheckRecorded(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+    if (command == "matches" && argc == 5)
+        return CheckMatches(argv[2], std::atof(argv[3]), argv[4]);
+    if (command == "idle" && argc == 4) return Idle(argv[2], std::atof(argv[3]));
+    if (command == "latency" && argc == 5)
+        return Latency(argv[2], std::atof(argv[3]), std::atoi(argv[4]));
     std::fprintf(stderr, "usage: see the comment at the top of sound_probe.cpp\n");
     return 2;
 }

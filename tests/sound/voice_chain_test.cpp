@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <sstream>
 
 #include "voc_blocks.h"
@@ -15,10 +16,12 @@ using namespace voc;
 using card::Piece;
 using card::VoiceChain;
 
-// The pieces in a line: "sound 8000/1 10" (rate, channels, frames),
+// The pieces in a line: "sound 8000/1 10" (rate, channels, frames; rates
+// to 8 digits, so a fraction of a Hz shows),
 // "silence 8000 100", "repeat 2 {" ... "}", "repeat forever {".
 std::string Describe(const VoiceChain& chain) {
     std::ostringstream out;
+    out << std::setprecision(8);
     for (const Piece& piece : chain.pieces) {
         if (out.tellp() > 0) out << ", ";
         switch (piece.kind) {
@@ -72,7 +75,7 @@ std::ostream& operator<<(std::ostream& os, const WalkCase& c) {
 
 // Time constants: 131 is 8000 Hz, 156 is 10000 Hz, 206 is 20000 Hz.
 // Extended time constants: 49536 is 16000 Hz in all, 8000 a channel in
-// stereo; 53536 is 21333 Hz.
+// stereo; 53536 is 21333 1/3 Hz; 53926 in stereo 11024.978 Hz a channel.
 const WalkCase kWalkCases[] = {
     {"one voice block", Voice(131, 0, Ramp(10)) + Terminator(), "sound 8000/1 10",
      VoiceChain::End::kTerminator},
@@ -116,8 +119,13 @@ const WalkCase kWalkCases[] = {
      RepeatStart(3) + Voice(131, 0, Ramp(10)) + Terminator(), "sound 8000/1 10",
      VoiceChain::End::kTerminator},
     {"an extended block sets rate and packing of the next voice block",
-     Extended(53536, 0, false) + Voice(0, 3, Ramp(6)) + Terminator(), "sound 21333/1 6",
+     Extended(53536, 0, false) + Voice(0, 3, Ramp(6)) + Terminator(), "sound 21333.333/1 6",
      VoiceChain::End::kTerminator},
+    {"an extended rate is the exact fraction, a channel",
+     Extended(53926, 0, true) + Voice(0, 0, Ramp(20)) + Terminator(), "sound 11024.978/2 10",
+     VoiceChain::End::kTerminator},
+    {"a time constant's rate is the exact fraction", Voice(166, 0, Ramp(3)) + Terminator(),
+     "sound 11111.111/1 3", VoiceChain::End::kTerminator},
     {"an extended block in stereo halves the rate a channel",
      Extended(49536, 0, true) + Voice(131, 0, Ramp(20)) + Terminator(), "sound 8000/2 10",
      VoiceChain::End::kTerminator},
@@ -133,9 +141,14 @@ const WalkCase kWalkCases[] = {
     {"type 9: a partial frame is dropped", Type9(8000, 8, 2, 0, Ramp(7)) + Terminator(),
      "sound 8000/2 3", VoiceChain::End::kTerminator},
     {"type 9: a format the card lacks is skipped, with its continuations",
-     Type9(8000, 4, 1, 0x200, Ramp(8)) + Continuation(Ramp(4)) + Voice(131, 0, Ramp(2)) +
+     Type9(8000, 4, 1, 0x300, Ramp(8)) + Continuation(Ramp(4)) + Voice(131, 0, Ramp(2)) +
          Terminator(),
      "sound 8000/1 2", VoiceChain::End::kTerminator},
+    {"type 9 format 0x200: 4-bit ADPCM, two samples a byte, continued",
+     Type9(8000, 4, 1, 0x200, Ramp(8)) + Continuation(Ramp(4)) + Terminator(), "sound 8000/1 24",
+     VoiceChain::End::kTerminator},
+    {"type 9 format 0x200 in stereo: a frame a byte", Type9(8000, 4, 2, 0x200, Ramp(8)) + Terminator(),
+     "sound 8000/2 8", VoiceChain::End::kTerminator},
     {"type 9 at 0 Hz is malformed",
      Voice(131, 0, Ramp(3)) + Type9(0, 8, 1, 0, Ramp(8)) + Terminator(), "sound 8000/1 3",
      VoiceChain::End::kMalformed},

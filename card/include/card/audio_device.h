@@ -16,11 +16,16 @@ struct OutputFormat {
     int channels = 2;  // 1 or 2, interleaved
 };
 
-// Fills the span with interleaved frames in [-1, 1].  Runs on the device's
-// audio thread; it must not lock, block or allocate.
-using RenderCallback = std::function<void(std::span<float> interleaved)>;
+// Fills the span with interleaved frames in [-1, 1] and answers whether the
+// card has more sound to come (false once nothing plays: no voice, or it
+// has ended), so a device may stop pulling and let its stream go.  Runs on
+// the device's audio thread; it must not lock, block or allocate.  An
+// empty span says the device is lost (its sound server went away): the
+// voice ends.  The device then calls it once, never while a render runs.
+using RenderCallback = std::function<bool(std::span<float> interleaved)>;
 // Takes unsigned 8-bit mono samples as they were captured.  Runs on the
-// device's audio thread under the same rules.
+// device's audio thread under the same rules.  No samples at all say the
+// device is lost: the recording ends, as if full.
 using CaptureCallback = std::function<void(std::span<const std::uint8_t> samples)>;
 
 // All members are called on the main thread.
@@ -28,14 +33,21 @@ class AudioOutput {
   public:
     virtual ~AudioOutput() = default;
     // Opens the device, paused.  False when no device can be opened.
+    // A device may hold its stream at the sound server only while it runs,
+    // and reopen it when it runs again.
     virtual bool open(RenderCallback render) = 0;
     // When it returns, the callback has run for the last time.
     virtual void close() = 0;
     virtual bool is_open() const = 0;
     // The format of the open device.
     virtual OutputFormat format() const = 0;
-    // While paused the callback is not called and the device plays silence.
-    virtual void set_paused(bool paused) = 0;
+    // While paused the callback is not called and the device plays silence
+    // (or, after a while, holds no stream at all).  Once the callback has
+    // answered that nothing more comes, the device may pause by itself.
+    // False when the device cannot run (its stream does not reopen); it is
+    // then paused.  Pausing always succeeds, and when it returns the
+    // callback is not running and is not called again until it runs.
+    virtual bool set_paused(bool paused) = 0;
 };
 
 // All members are called on the main thread.

@@ -20,14 +20,18 @@ class CapturingOutput final : public AudioOutput {
     // The callback is asked for at most period_frames at a time.
     explicit CapturingOutput(OutputFormat format = {8000, 1}, std::size_t period_frames = 64);
 
-    // Whether open() finds a device; true at first.
+    // Whether open() finds a device, and a paused device runs again; true
+    // at first.
     void set_available(bool available) { available_ = available; }
+    // The device goes away while open, as when its sound server stops: the
+    // card hears so, the device plays nothing more and runs no more.
+    void lose();
 
     bool open(RenderCallback render) override;
     void close() override;
     bool is_open() const override { return open_; }
     OutputFormat format() const override { return format_; }
-    void set_paused(bool paused) override { paused_ = paused; }
+    bool set_paused(bool paused) override;
 
     // Lets `frames` frames of device time pass: a running device pulls them
     // from the card, a paused one plays silence, a closed one nothing.
@@ -43,6 +47,8 @@ class CapturingOutput final : public AudioOutput {
     }
     void clear_played() { played_.clear(); }
     bool paused() const { return paused_; }
+    // What the card's last render answered: more sound to come.
+    bool card_has_more() const { return card_has_more_; }
     int open_count() const { return open_count_; }
 
   private:
@@ -51,6 +57,7 @@ class CapturingOutput final : public AudioOutput {
     bool available_ = true;
     bool open_ = false;
     bool paused_ = true;
+    bool card_has_more_ = false;
     int open_count_ = 0;
     RenderCallback render_;
     std::vector<float> played_;
@@ -65,6 +72,9 @@ class CapturingInput final : public AudioInput {
     explicit CapturingInput(std::size_t period_samples = 64);
 
     void set_available(bool available) { available_ = available; }
+    // The microphone goes away while open, as when its sound server stops:
+    // the card hears so, nothing more is delivered, and it opens no more.
+    void lose();
     // What the microphone hears; silence (128) at first.
     void set_source(Source source) { source_ = std::move(source); }
 
@@ -85,6 +95,7 @@ class CapturingInput final : public AudioInput {
     std::size_t period_samples_;
     bool available_ = true;
     bool open_ = false;
+    bool lost_ = false;  // until the next open
     int rate_hz_ = 0;
     int open_count_ = 0;
     Source source_;

@@ -1,0 +1,170 @@
+// Recording through the card: the program's Record, Start and Stop (and
+// its timer) on the headless host, the built driver file, and the card
+// with a capturing microphone, all on one test clock.  What the card wrote
+// and what the program made of it must agree, inside the image.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "app/main_window.h"
+#include "app/shared.h"
+#include "card/capturing_audio.h"
+#include "card/install.h"
+#include "card_machine.h"
+#include "driver/ct_voice.h"
+#include "driver/transport.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/module.h"
+#include "resources/resources.h"
+#include "program_window.h"
+#include "test_support.h"
+#include "voice/voice_image.h"
+
+namespace {
+
+// What the microphone hears: never the mid-line, so the first sample the
+// program writes over is told from the card's.
+std::uint8_t Heard(std::uint64_t index) { return static_cast<std::uint8_t>(20 + index % 200); }
+
+constexpr std::uint8_t kCanary = 0x5A;
+
+class TransportCard : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dos::reset();
+        dos::throw_on_fault();
+        platform::reset_windows();
+        platform::set_clock(&ticks);
+        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
+        ResetSharedState();
+        auto out = std::make_unique<card::CapturingOutput>(card::OutputFormat{8000, 1});
+        auto in = std::make_unique<card::CapturingInput>(64);
+        output = out.get();
+        input = in.get();
+        input->set_source(Heard);
+        clock = card::AudioTestClock(output, input, &ticks);
+        card::install_card(std::move(out), std::move(in), card::Jumpers{});
+        corvane_test::write_file(dir.path() / "ct-voice.drv", card_test::BuiltDriverFile());
+
+        HINSTANCE instance = platform::load_module(ProgramResources());
+        hWnd = corvane_test::CreateProgramWindow(instance);
+        ASSERT_NE(hWnd, 0);
+        ShowWindow(hWnd, SW_SHOWMAXIMIZED);
+        UpdateWindow(hWnd);
+        ASSERT_TRUE(host.message_boxes().empty()) << "the card initialised";
+    }
+    void TearDown() override {
+        card::uninstall_card();
+        platform::reset_windows();
+        platform::set_clock(nullptr);
+        ResetSharedState();
+        dos::reset();
+    }
+
+    void Command(WORD id) { SendMessage(hWnd, WM_COMMAND, id, 0); }
+    // Record, with a canary on the segment's byte past the 65,535-byte
+    // image, which the card could reach but the recording must not.
+    void Arm(LONG rate) {
+        lSamplingRate = rate;
+        Command(ID_RECORD);
+        ASSERT_EQ(bRecord, 1);
+        ASSERT_EQ(dos::block_size(wDataSelector), std::size_t(RECORD_IMAGE_BYTES));
+        Segment()[RECORD_IMAGE_BYTES] = std::byte{kCanary};
+    }
+    std::span<std::byte> Segment() { return dos::real_mode_segment(HIWORD(dwDosMemoryData)); }
+    // Lets time pass for the devices and the tick count, serving the
+    // program's timer as its loop would.
+    void Run(std::uint32_t ms) {
+        for (std::uint32_t done = 0; done < ms; done += 10) {
+            clock.advance_ms(10);
+            while (platform::pump_one()) {
+            }
+        }
+    }
+    BYTE Sample(LONG index) { return bpDataBytes[index]; }
+
+    corvane_test::TempDir dir;
+    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", dir.path() / "data"};
+    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", dir.path() / "data"};
+    corvane_test::ScopedEnv path{"PATH", dir.path() / "bin"};
+    platform::HeadlessHost host;
+    platform::TestClock ticks;
+    card::CapturingOutput* output = nullptr;
+    card::CapturingInput* input = nullptr;
+    card::AudioTestClock clock{nullptr, nullptr, &ticks};
+};
+
+TEST_F(TransportCard, OneAndAHalfSecondsAt11025HzMakeAVoiceOf16537Samples) {
+    Arm(11025);
+    Command(ID_START);
+    ASSERT_TRUE(input->is_open());
+    EXPECT_EQ(input->rate_hz(), 11025);
+    Run(1500);
+    Command(ID_STOP);
+    EXPECT_FALSE(input->is_open()) << "the microphone closes with the recording";
+    EXPECT_EQ(DriverStatus(), 0);
+
+    EXPECT_EQ(spDataBlockHeader->BlkType, 1);
+    EXPECT_EQ(spDataBlockHeader->LoBlkLength, 16539);
+    EXPECT_EQ(spDataBlockHeader->HiBlkLength, 0);
+    EXPECT_EQ(spDataBlockHeader->sr, 166);
+    EXPECT_EQ(lFileLength, 16570);
+    EXPECT_STREQ(szFileName, "Untitled.VOC");
+    EXPECT_EQ(bDataSaved, 0);
+    EXPECT_EQ(bDataFileLoaded, 1);
+    EXPECT_EQ(Sample(0), 128) << "the first sample is the mid-line";
+    for (LONG i = 1; i < 16537; ++i)
+        ASSERT_EQ(Sample(i), Heard(static_cast<std::uint64_t>(i))) << "sample " << i;
+    EXPECT_EQ(Sample(16537), 0) << "the terminator";
+    EXPECT_EQ(input->delivered(), 16537u) << "the card heard as long as the program counted";
+    EXPECT_EQ(Segment()[RECORD_IMAGE_BYTES], std::byte{kCanary});
+}
+
+TEST_F(TransportCard, TheTimeLimitEndsAFullRecordingInsideTheImage) {
+    Arm(8000);
+    Command(ID_START);
+    Run(8990);
+    EXPECT_EQ(bRecord, 1) << "8,990 ms";
+    Run(10);
+    EXPECT_EQ(bRecord, 0) << "the timer stopped it at 9,000 ms";
+    EXPECT_FALSE(input->is_open());
+
+    // 72,000 samples' worth of time, capped where the image ends.
+    EXPECT_EQ(spDataBlockHeader->LoBlkLength, RECORD_SAMPLES_MAX + 2);
+    EXPECT_EQ(lFileLength, RECORD_IMAGE_BYTES);
+    EXPECT_EQ(Sample(RECORD_SAMPLES_MAX - 1), Heard(RECORD_SAMPLES_MAX - 1))
+        << "the card filled the whole capacity";
+    EXPECT_EQ(Sample(RECORD_SAMPLES_MAX), 0) << "the terminator on the image's last byte";
+    EXPECT_EQ(Segment()[RECORD_IMAGE_BYTES], std::byte{kCanary})
+        << "nothing was written past the image";
+    EXPECT_EQ(Sample(0), 128);
+}
+
+TEST_F(TransportCard, A22222HzRateRecordsAt12000Hz) {
+    Arm(22222);
+    Command(ID_START);
+    EXPECT_EQ(input->rate_hz(), 12000);
+    EXPECT_EQ(lSamplingRate, 12000);
+    EXPECT_EQ(spDataBlockHeader->sr, 173);
+    Run(1000);
+    Command(ID_STOP);
+    EXPECT_EQ(lSamplingRate, 12000) << "the capped rate stays";
+    EXPECT_EQ(spDataBlockHeader->LoBlkLength, 12002);
+    EXPECT_EQ(Sample(11999), Heard(11999));
+    EXPECT_EQ(Sample(12000), 0);
+}
+
+TEST_F(TransportCard, AStopBeforeStartRecordsNothingAndLeavesTheMicrophoneShut) {
+    Arm(8000);
+    Run(3000);
+    Command(ID_STOP);
+    EXPECT_EQ(input->open_count(), 0);
+    EXPECT_EQ(spDataBlockHeader->LoBlkLength, 2);
+    EXPECT_EQ(lFileLength, 33);
+    EXPECT_EQ(Sample(0), 0) << "an empty voice: the terminator right after the block header";
+}
+
+}  // namespace
