@@ -77,6 +77,12 @@ protected:
     platform::HeadlessHost host;
 };
 
+Bytes ImageBytesOf(WORD selector, WORD count) {
+    Bytes bytes(count);
+    _fmemcpy(bytes.data(), MAKELP<char>(selector, 0), count);
+    return bytes;
+}
+
 Bytes SyntheticHeader(std::size_t samples) {
     Bytes h(26);
     std::memcpy(h.data(), "Creative Voice File", 19);
@@ -125,7 +131,7 @@ TEST_F(VoiceImage, SndSamplesAreWrappedInHeaderAndTerminator) {
     Load(samples, false);
     ASSERT_EQ(SetPointers(), 1);
     EXPECT_EQ(ImageBytes(0, 32), SyntheticHeader(1000));
-    EXPECT_EQ(static_cast<WORD>(spDataBlockHeader->*&DATAHEADER::LoBlkLength), 1002);
+    EXPECT_EQ(static_cast<WORD>(spDataBlockHeader->LoBlkLength), 1002);
     EXPECT_EQ(ImageBytes(32, 1000), samples);
     EXPECT_EQ(Byte(1032), 0);
     EXPECT_EQ(lFileLength, 1033);
@@ -137,7 +143,7 @@ TEST_F(VoiceImage, LargestSndEndsWithTheTerminatorAtOffset65535) {
     ASSERT_EQ(SetPointers(), 1);
     EXPECT_EQ(Byte(65535), 0);
     EXPECT_EQ(lFileLength, 65536);
-    EXPECT_EQ(static_cast<WORD>(spDataBlockHeader->*&DATAHEADER::LoBlkLength), 65505);
+    EXPECT_EQ(static_cast<WORD>(spDataBlockHeader->LoBlkLength), 65505);
 }
 
 TEST_F(VoiceImage, VocHeaderCheckWord) {
@@ -189,7 +195,7 @@ TEST_F(VoiceImage, FirstBlockOfAnotherTypeKeepsRateAndFormat) {
     Load(VocFile(0x010A, 0x1129, extended + VoiceBlock(131, 0, {1, 2}) + Bytes{0}), true);
     ASSERT_EQ(SetPointers(), 1);
     EXPECT_EQ(spDataBlockHeader.offset(), 26);
-    EXPECT_EQ(static_cast<BYTE>(spDataBlockHeader->*&DATAHEADER::BlkType), 8);
+    EXPECT_EQ(static_cast<BYTE>(spDataBlockHeader->BlkType), 8);
     EXPECT_EQ(lSamplingRate, 12048);
     EXPECT_EQ(bPackingFormat, 2);
     EXPECT_FALSE(bpDataBytes);  // never set for this image
@@ -276,8 +282,8 @@ TEST_F(VoiceImage, RecordDataTakesRateAndPacking) {
     lSamplingRate = 11025;
     bPackingFormat = 7;
     ASSERT_EQ(RecordData(), 1);
-    EXPECT_EQ(static_cast<BYTE>(spDataBlockHeader->*&DATAHEADER::sr), 166);
-    EXPECT_EQ(static_cast<BYTE>(spDataBlockHeader->*&DATAHEADER::DataAttr1), 7);
+    EXPECT_EQ(static_cast<BYTE>(spDataBlockHeader->sr), 166);
+    EXPECT_EQ(static_cast<BYTE>(spDataBlockHeader->DataAttr1), 7);
     EXPECT_EQ(lSamplingRate, 11025);  // unchanged until the recording stops
 }
 
@@ -297,6 +303,101 @@ TEST_F(VoiceImage, RecordDataWithoutDosMemory) {
     EXPECT_EQ(box.owner, hWnd);
     EXPECT_EQ(dos::block_count(), 1u);  // nothing new allocated
     EXPECT_TRUE(bpDataBytes == before);
+}
+
+// The records' fields through far pointers: each lands at its offset in
+// the file's layout, little-endian, and touches no byte beside it.  The
+// records sit at an even and at an odd offset of the block, so 16-bit
+// fields are taken both atomically and byte-wise.
+struct FieldCase {
+    const char* name;
+    WORD offset_bytes;  // in the record, as the file lays it out
+    WORD size_bytes;
+    void (*write)(FarPtr<char> record, WORD value);
+    WORD (*read)(FarPtr<char> record);
+};
+
+#define FIELD_CASE(RECORD, FIELD, OFFSET)                                                          \
+    FieldCase {                                                                                    \
+        #RECORD "::" #FIELD, OFFSET, sizeof(RECORD::FIELD),                                        \
+            [](FarPtr<char> r, WORD v) { r.as<RECORD>()->FIELD = static_cast<decltype(RECORD::FIELD)>(v); }, \
+            [](FarPtr<char> r) -> WORD { return r.as<RECORD>()->FIELD; }                           \
+    }
+
+const FieldCase kFieldCases[] = {
+    FIELD_CASE(VFHEADER, HeaderLength, 19),
+    FIELD_CASE(VFHEADER, DataOffset, 20),
+    FIELD_CASE(VFHEADER, FileVersion, 22),
+    FIELD_CASE(VFHEADER, FileID, 24),
+    {"VFHEADER::FileDescr[18]", 18, 1,
+     [](FarPtr<char> r, WORD v) { r.as<VFHEADER>()->FileDescr[18] = static_cast<char>(v); },
+     [](FarPtr<char> r) -> WORD { return static_cast<BYTE>(r.as<VFHEADER>()->FileDescr[18]); }},
+    FIELD_CASE(DATAHEADER, BlkType, 0),
+    FIELD_CASE(DATAHEADER, LoBlkLength, 1),
+    FIELD_CASE(DATAHEADER, HiBlkLength, 3),
+    FIELD_CASE(DATAHEADER, sr, 4),
+    FIELD_CASE(DATAHEADER, DataAttr1, 5),
+    FIELD_CASE(DATAHEADER, DataAttr2, 6),
+};
+
+TEST_F(VoiceImage, RecordFieldsLandAtTheirOffsets) {
+    constexpr WORD kBlockBytes = 48;
+    constexpr BYTE kCanary = 0xEE;
+    const DWORD block = GlobalDosAlloc(kBlockBytes);
+    ASSERT_NE(block, 0u);
+    const WORD selector = LOWORD(block);
+    for (WORD base : {WORD{8}, WORD{11}}) {
+        for (const FieldCase& c : kFieldCases) {
+            SCOPED_TRACE(::testing::Message() << c.name << " of a record at block offset " << base);
+            _fmemset(MAKELP<char>(selector, 0), kCanary, kBlockBytes);
+            const WORD value = c.size_bytes == 2 ? 0xA55A : 0x5A;
+            c.write(MAKELP<char>(selector, base), value);
+            Bytes expected(kBlockBytes, kCanary);
+            expected[base + c.offset_bytes] = LOBYTE(value);
+            if (c.size_bytes == 2) expected[base + c.offset_bytes + 1] = HIBYTE(value);
+            EXPECT_EQ(ImageBytesOf(selector, kBlockBytes), expected);
+            EXPECT_EQ(c.read(MAKELP<char>(selector, base)), value);
+        }
+    }
+}
+
+// A field past the block's end faults, whether read or written, a byte or
+// a word, aligned or not, and a faulting write changes nothing.
+TEST_F(VoiceImage, RecordFieldsPastTheBlocksEndFault) {
+    constexpr WORD kBlockBytes = 26;
+    const DWORD block = GlobalDosAlloc(kBlockBytes);
+    ASSERT_NE(block, 0u);
+    const WORD selector = LOWORD(block);
+    _fmemset(MAKELP<char>(selector, 0), 0x11, kBlockBytes);
+    struct Case {
+        const char* what;
+        WORD base;  // where the record starts in the 26-byte block
+        const FieldCase* field;
+    };
+    auto field = [](const char* name) {
+        for (const FieldCase& c : kFieldCases)
+            if (std::strcmp(c.name, name) == 0) return &c;
+        return static_cast<const FieldCase*>(nullptr);
+    };
+    const Case cases[] = {
+        {"a word wholly past the end, even", 2, field("VFHEADER::FileID")},
+        {"a word wholly past the end, odd", 3, field("VFHEADER::FileID")},
+        {"a word with its high byte past the end", 24, field("DATAHEADER::LoBlkLength")},
+        {"a byte just past the end", 22, field("DATAHEADER::sr")},
+        {"the last member past the end", 20, field("DATAHEADER::DataAttr2")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.field, nullptr) << c.what;
+        SCOPED_TRACE(::testing::Message() << c.what << ": " << c.field->name << " at " << c.base);
+        const FarPtr<char> record = MAKELP<char>(selector, c.base);
+        EXPECT_THROW(c.field->read(record), dos::FaultError);
+        EXPECT_THROW(c.field->write(record, 0xBEEF), dos::FaultError);
+        EXPECT_EQ(ImageBytesOf(selector, kBlockBytes), Bytes(kBlockBytes, 0x11));
+    }
+    // The field before the end still works.
+    const FarPtr<char> header = MAKELP<char>(selector, 0);
+    header.as<VFHEADER>()->FileID = 0x1129;
+    EXPECT_EQ(static_cast<WORD>(header.as<VFHEADER>()->FileID), 0x1129);
 }
 
 TEST(SharedState, StartValues) {

@@ -18,10 +18,10 @@ BYTE TimeConstantFromRate(LONG rate) { return static_cast<BYTE>(256 - 1000000L /
 // description goes in as a string; HeaderLength then covers its zero.
 static void WriteFileHeader() {
     _fstrcpy(lpVoiceData, "Creative Voice File");
-    spVoiceFileHeader->*&VFHEADER::HeaderLength = 0x1A;
-    spVoiceFileHeader->*&VFHEADER::DataOffset = VOC_HEADER_BYTES;
-    spVoiceFileHeader->*&VFHEADER::FileVersion = VOC_VERSION;
-    spVoiceFileHeader->*&VFHEADER::FileID = VOC_FILE_ID;
+    spVoiceFileHeader->HeaderLength = 0x1A;
+    spVoiceFileHeader->DataOffset = VOC_HEADER_BYTES;
+    spVoiceFileHeader->FileVersion = VOC_VERSION;
+    spVoiceFileHeader->FileID = VOC_FILE_ID;
 }
 
 // A ".VOC" image is usable when it holds its whole header, passes the check
@@ -31,10 +31,10 @@ static void WriteFileHeader() {
 static int VocHeaderIsGood() {
     LONG lBytesRead = lFileLength < 0x10000 ? lFileLength : 0x10000;
     if (lBytesRead < VOC_HEADER_BYTES) return 0;
-    WORD wVersion = spVoiceFileHeader->*&VFHEADER::FileVersion;
-    WORD wFileID = spVoiceFileHeader->*&VFHEADER::FileID;
+    WORD wVersion = spVoiceFileHeader->FileVersion;
+    WORD wFileID = spVoiceFileHeader->FileID;
     if (static_cast<WORD>(0xFFFF - wVersion + 0x1234) != wFileID) return 0;
-    LONG lOffset = static_cast<WORD>(spVoiceFileHeader->*&VFHEADER::DataOffset);
+    LONG lOffset = spVoiceFileHeader->DataOffset;
     if (lOffset + 1 > lBytesRead) return 0;
     BYTE bType = MAKELP<BYTE>(wDataSelector, static_cast<WORD>(lOffset))[0];
     LONG lHeaderBytes = bType == 0 ? 1 : bType == 1 ? VOICE_BLOCK_HEADER_BYTES : 4;
@@ -51,30 +51,31 @@ int SetPointers() {
             bDataFileLoaded = 0;
             return 0;
         }
-        spDataBlockHeader = MAKELP<DATAHEADER>(wDataSelector, spVoiceFileHeader->*&VFHEADER::DataOffset);
+        spDataBlockHeader = MAKELP<DATAHEADER>(wDataSelector, spVoiceFileHeader->DataOffset);
     } else {
         LONG lSamples = lFileLength;
         WriteFileHeader();
-        spDataBlockHeader = MAKELP<DATAHEADER>(wDataSelector, spVoiceFileHeader->*&VFHEADER::DataOffset);
-        spDataBlockHeader->*&DATAHEADER::BlkType = 1;
-        spDataBlockHeader->*&DATAHEADER::LoBlkLength = static_cast<WORD>((lSamples + 2) % 65536);
-        spDataBlockHeader->*&DATAHEADER::HiBlkLength = static_cast<BYTE>((lSamples + 2) / 65536);
-        spDataBlockHeader->*&DATAHEADER::sr = 131;
-        spDataBlockHeader->*&DATAHEADER::DataAttr1 = 0;
-        lFileLength = lSamples + static_cast<WORD>(spVoiceFileHeader->*&VFHEADER::DataOffset) + 7;
+        spDataBlockHeader = MAKELP<DATAHEADER>(wDataSelector, spVoiceFileHeader->DataOffset);
+        spDataBlockHeader->BlkType = 1;
+        spDataBlockHeader->LoBlkLength = static_cast<WORD>((lSamples + 2) % 65536);
+        spDataBlockHeader->HiBlkLength = static_cast<BYTE>((lSamples + 2) / 65536);
+        spDataBlockHeader->sr = 131;
+        spDataBlockHeader->DataAttr1 = 0;
+        lFileLength = lSamples + spVoiceFileHeader->DataOffset + 7;
     }
-    if (spDataBlockHeader->*&DATAHEADER::BlkType == 1) {
+    if (spDataBlockHeader->BlkType == 1) {
         bpDataBytes = spDataBlockHeader.as<BYTE>() + VOICE_BLOCK_HEADER_BYTES;
-        lSamplingRate = RateFromTimeConstant(spDataBlockHeader->*&DATAHEADER::sr);
-        bPackingFormat = spDataBlockHeader->*&DATAHEADER::DataAttr1;
+        lSamplingRate = RateFromTimeConstant(spDataBlockHeader->sr);
+        bPackingFormat = spDataBlockHeader->DataAttr1;
     }
-    if (!bVocFile) bpDataBytes[static_cast<WORD>(spDataBlockHeader->*&DATAHEADER::LoBlkLength - 2)] = 0;
+    if (!bVocFile) bpDataBytes[static_cast<WORD>(spDataBlockHeader->LoBlkLength - 2)] = 0;
     return 1;
 }
 
 int RecordData() {
-    lFileLength = 65509;
-    dwDosMemoryData = GlobalDosAlloc(65535);
+    // The bytes from the data block header to the end of the block.
+    lFileLength = RECORD_IMAGE_BYTES - VOC_HEADER_BYTES;
+    dwDosMemoryData = GlobalDosAlloc(RECORD_IMAGE_BYTES);
     if (dwDosMemoryData == 0) {
         MessageBox(hWnd, "No DOS memory available!", "Corvane Error", MB_OK | MB_ICONSTOP);
         return 0;
@@ -84,12 +85,12 @@ int RecordData() {
     lpVoiceData = MAKELP<char>(wDataSelector, 0);
     spVoiceFileHeader = lpVoiceData.as<VFHEADER>();
     WriteFileHeader();
-    spDataBlockHeader = MAKELP<DATAHEADER>(wDataSelector, spVoiceFileHeader->*&VFHEADER::DataOffset);
-    spDataBlockHeader->*&DATAHEADER::BlkType = 1;
-    spDataBlockHeader->*&DATAHEADER::LoBlkLength = static_cast<WORD>((lFileLength + 2) % 65536);
-    spDataBlockHeader->*&DATAHEADER::HiBlkLength = static_cast<BYTE>((lFileLength + 2) / 65536);
-    spDataBlockHeader->*&DATAHEADER::sr = TimeConstantFromRate(lSamplingRate);
-    spDataBlockHeader->*&DATAHEADER::DataAttr1 = bPackingFormat;
+    spDataBlockHeader = MAKELP<DATAHEADER>(wDataSelector, spVoiceFileHeader->DataOffset);
+    spDataBlockHeader->BlkType = 1;
+    spDataBlockHeader->LoBlkLength = static_cast<WORD>((lFileLength + 2) % 65536);
+    spDataBlockHeader->HiBlkLength = static_cast<BYTE>((lFileLength + 2) / 65536);
+    spDataBlockHeader->sr = TimeConstantFromRate(lSamplingRate);
+    spDataBlockHeader->DataAttr1 = bPackingFormat;
     bpDataBytes = spDataBlockHeader.as<BYTE>() + VOICE_BLOCK_HEADER_BYTES;
     return 1;
 }

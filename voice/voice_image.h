@@ -31,11 +31,32 @@ struct DATAHEADER {
 #pragma pack(pop)
 static_assert(sizeof(VFHEADER) == 26);
 static_assert(sizeof(DATAHEADER) == 7);
+// The records' fields through far pointers: spVoiceFileHeader->DataOffset.
+FAR_RECORD_FIELDS(VFHEADER, FileDescr, HeaderLength, DataOffset, FileVersion, FileID);
+FAR_RECORD_FIELDS(DATAHEADER, BlkType, LoBlkLength, HiBlkLength, sr, DataAttr1, DataAttr2);
 
 constexpr WORD VOC_VERSION = 0x010A;
 constexpr WORD VOC_FILE_ID = 0x1129;
 constexpr WORD VOC_HEADER_BYTES = 26;
 constexpr WORD VOICE_BLOCK_HEADER_BYTES = 6;
+// The recording image: one block of 65,535 bytes.  Its header, the voice
+// block's header and the terminator leave RECORD_SAMPLES_MAX bytes for
+// samples, so the cap, the capacity the driver gets, the terminator and
+// lFileLength all stay inside the block.
+constexpr LONG RECORD_IMAGE_BYTES = 65535;
+constexpr LONG RECORD_SAMPLES_MAX = RECORD_IMAGE_BYTES - VOC_HEADER_BYTES - VOICE_BLOCK_HEADER_BYTES - 1;
+static_assert(RECORD_SAMPLES_MAX == 65502);
+
+// An image fits one 64 KB segment and a file moves in one 16-bit transfer:
+// a ".VOC" file of at most 65,535 bytes, a ".SND" file of at most 65,503
+// samples, whose image (header, block header, samples, terminator) ends
+// with the terminator at offset 65,535.
+constexpr LONG VOC_MAX_FILE_BYTES = 65535;
+constexpr LONG SND_MAX_SAMPLES = 65503;
+// The room an image of ".SND" samples keeps around them: the file header
+// and the voice block header ahead, the terminator behind.
+constexpr WORD SND_ROOM_AHEAD = VOC_HEADER_BYTES + VOICE_BLOCK_HEADER_BYTES;
+constexpr WORD SND_ROOM_BEHIND = 1;
 
 extern DWORD dwDosMemoryData;  // segment high, selector low; 0 when the allocation failed
 extern WORD wDataSelector;     // the selector, to lock and free the block

@@ -1,0 +1,179 @@
+// Reading, writing and releasing the voice image.
+
+#include "voice/voice_file.h"
+
+#include <cstring>
+
+#include "app/shared.h"
+#include "dialogs/file_open_dialog.h"
+#include "resources/resources.h"
+#include "voice/voice_image.h"
+
+// A file problem, told with the file's name in the program's error box.
+static void FileError(LPCSTR szFormat) {
+    char szMessage[PATHCHARS + 64];
+
+    wsprintf(szMessage, szFormat, szFileName);
+    MessageBox(hWnd, szMessage, "Corvane Error", MB_OK | MB_ICONSTOP);
+}
+
+// szFilePath followed by szFileName.
+static void FullFileName(LPSTR szFullFileName) {
+    strcpy(szFullFileName, szFilePath);
+    strcat(szFullFileName, szFileName);
+}
+
+// Reads wCount bytes into the image; 1 when every byte came.  _lread answers
+// 0xFFFF both for its error and for a whole read of 65,535 bytes, so that
+// one count goes in two transfers whose answers cannot be mistaken.
+static int ReadBytes(HFILE hFile, FarPtr<char> lpPlace, WORD wCount) {
+    WORD wFirst = wCount == 0xFFFF ? 0x8000 : wCount;
+    WORD wRest = static_cast<WORD>(wCount - wFirst);
+
+    if (_lread(hFile, lpPlace, wFirst) != wFirst) return 0;
+    return wRest == 0 || _lread(hFile, lpPlace + wFirst, wRest) == wRest;
+}
+
+int ReadVoiceData() {
+    // The directory as the run time reports it, with no separator at its
+    // end except at the root, then one of ours: at the root the pattern
+    // starts with two.
+    if (!getcwd(szFileSpec, sizeof szFileSpec - 8)) strcpy(szFileSpec, ".");
+    strcat(szFileSpec, "/");
+    strcat(szFileSpec, "*.voc");
+    bOpen = 1;
+    if (DoFileOpenDlg(hInst, hWnd, szFileSpec, ".voc", 0x4010, szFilePath, szFileName) != 1) return 0;
+    return ReadVoiceFile();
+}
+
+int ReadVoiceFile() {
+    char szFullFileName[2 * PATHCHARS];
+    OFSTRUCT of;
+    HFILE hFile;
+    WORD wRoomAhead, wRoomBehind;
+    LONG lMaxLength;
+
+    FullFileName(szFullFileName);
+    hFile = OpenFile(szFullFileName, &of, OF_READ | OF_CANCEL | OF_PROMPT);
+    if (hFile == HFILE_ERROR) {
+        FileError("Error opening file %s");
+        return 0;
+    }
+    wRoomAhead = bVocFile ? 0 : SND_ROOM_AHEAD;
+    wRoomBehind = bVocFile ? 0 : SND_ROOM_BEHIND;
+    lMaxLength = bVocFile ? VOC_MAX_FILE_BYTES : SND_MAX_SAMPLES;
+
+    lFileLength = filelength(hFile);
+    if (lFileLength < 0) {
+        _lclose(hFile);
+        FileError("Error reading file %s");
+        return 0;
+    }
+    // A longer file would not fit one segment, or one 16-bit transfer.
+    if (lFileLength > lMaxLength) {
+        _lclose(hFile);
+        FileError("File %s is too large!");
+        return 0;
+    }
+    dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(lFileLength + wRoomAhead + wRoomBehind));
+    if (dwDosMemoryData == 0) {
+        MessageBox(hWnd, "No DOS memory available!", "Corvane Error", MB_OK | MB_ICONSTOP);
+        _lclose(hFile);
+        return 0;
+    }
+    wDataSelector = LOWORD(dwDosMemoryData);
+    hDosMemoryData = LockSegment(wDataSelector);
+    lpVoiceData = MAKELP<char>(wDataSelector, 0);
+
+    // Fewer bytes than the file's length (it shrank, the device failed)
+    // would leave the image's end as allocated: no image comes of it.
+    if (!ReadBytes(hFile, lpVoiceData + wRoomAhead, static_cast<WORD>(lFileLength % 65536))) {
+        _lclose(hFile);
+        UnlockSegment(hDosMemoryData);
+        GlobalDosFree(wDataSelector);
+        FileError("Error reading file %s");
+        return 0;
+    }
+    _lclose(hFile);
+    return 1;
+}
+
+// The samples of the first block that a ".SND" save writes: its length
+// less the time constant and packing bytes, and no more than the image's
+// block holds after the first sample (a ".VOC" file may claim more).
+static WORD SndSampleCount() {
+    LONG lSamples = MAKELONG(spDataBlockHeader->LoBlkLength, spDataBlockHeader->HiBlkLength) - 2;
+    LONG lHeld = static_cast<LONG>(GlobalSize(wDataSelector)) - bpDataBytes.offset();
+
+    if (lSamples > lHeld) lSamples = lHeld;
+    return lSamples > 0 ? static_cast<WORD>(lSamples) : 0;
+}
+
+int WriteVoiceData() {
+    char szFullFileName[2 * PATHCHARS];
+    OFSTRUCT of;
+    HFILE hFile;
+    FarPtr<char> lpBytes;
+    WORD wCount, wWritten;
+
+    // Only a voice block has samples; bpDataBytes was never set for any
+    // other first block.  Refused before the file is touched.
+    if (!bVocFile && spDataBlockHeader->BlkType != 1) {
+        MessageBox(hWnd, "No voice data to save as .SND!", "Corvane Error", MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+    // An image of 65,536 bytes (the largest ".SND" wrapped) is more than
+    // one transfer moves, and more than a ".VOC" file the program opens.
+    if (bVocFile && lFileLength > VOC_MAX_FILE_BYTES) {
+        FileError("File %s is too large!");
+        return 0;
+    }
+    FullFileName(szFullFileName);
+    hFile = OpenFile(szFullFileName, &of, OF_CREATE | OF_WRITE);
+    if (hFile == HFILE_ERROR) {
+        FileError("Error opening file %s");
+        return 0;
+    }
+    if (bVocFile) {
+        lpBytes = lpVoiceData;
+        wCount = static_cast<WORD>(lFileLength % 65536);
+    } else {
+        lpBytes = bpDataBytes.as<char>();
+        wCount = SndSampleCount();
+    }
+    wWritten = _lwrite(hFile, lpBytes, wCount);
+    // The file layer replaces the old file only at a close that found every
+    // write complete, so a failed save leaves the old file as it was.
+    if (_lclose(hFile) != 0 || wWritten != wCount) {
+        FileError("Error writing file %s");
+        return 0;
+    }
+    bDataSaved = 1;
+    return 1;
+}
+
+void New() {
+    char szMessage[PATHCHARS + 32];
+
+    bCancel = 0;
+    // Only an image can be saved: without one there is nothing to ask about.
+    if (!bDataSaved && bDataFileLoaded) {
+        wsprintf(szMessage, "File %s not saved. Save now?", szFileName);
+        switch (MessageBox(hWnd, szMessage, "Corvane", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+            case IDCANCEL:
+                bCancel = 1;
+                return;
+            case IDYES:
+                SendMessage(hWnd, WM_COMMAND, IDM_SAVE, 0);
+                if (bCancel) return;
+                break;
+            default:
+                break;
+        }
+    }
+    if (bDataFileLoaded) {
+        UnlockSegment(hDosMemoryData);
+        GlobalDosFree(wDataSelector);
+        bDataFileLoaded = 0;
+    }
+}

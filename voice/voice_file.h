@@ -1,0 +1,21 @@
+// Moving the voice image between disk and memory: reading a file into a
+// fresh image, writing the image as ".VOC" or ".SND", and releasing it
+// with the question whether to save it first.
+#pragma once
+
+#include <win16.h>
+
+// Asks for a file through the file name dialog and reads it whole into a
+// new image block.  1 when a file was read (SetPointers comes next), 0
+// when the dialog was cancelled or the read failed (reported).
+int ReadVoiceData();
+// The read without the dialog: szFilePath + szFileName as the file type
+// bVocFile says, with the same checks and messages.
+int ReadVoiceFile();
+// Writes the image to szFilePath + szFileName as ".VOC" or ".SND"
+// (bVocFile).  1 when written, 0 (reported) when it failed.
+int WriteVoiceData();
+// Releases the image, first offering to save unsaved changes.  bCancel is
+// 1 when the user cancelled (or the Save did not save) and the image stays;
+// 0 when the image, if any, is released.  The driver must be stopped first.
+void New();
