@@ -1,0 +1,59 @@
+#include "view/rate_control.h"
+
+#include "app/shared.h"
+#include "voice/voice_image.h"
+
+// The scroll bar's range: time constants 0 to 211, 3906 to 22222 Hz.
+constexpr int MAXTIMECONSTANT = 211;
+
+LRESULT ScrollRate(WPARAM wParam, LPARAM lParam) {
+    char szbuffer[8];
+    int iNew;
+
+    // The bar can still show after its image was released, or over a first
+    // block that holds no voice; neither may be written to.
+    if (!bDataFileLoaded || !spDataBlockHeader || spDataBlockHeader->BlkType != 1) return 0;
+
+    BYTE n = spDataBlockHeader->sr;
+    // Steps are taken on an int, so a page step cannot wrap round the byte;
+    // only the clamped result goes back into n.
+    switch (wParam) {
+        case SB_LINEUP:
+            iNew = n - 1;
+            n = static_cast<BYTE>(iNew < 0 ? 0 : iNew);
+            break;
+        case SB_LINEDOWN:
+            iNew = n + 1;
+            n = static_cast<BYTE>(iNew > MAXTIMECONSTANT ? MAXTIMECONSTANT : iNew);
+            break;
+        case SB_PAGEUP:
+            iNew = n - 16;
+            n = static_cast<BYTE>(iNew < 0 ? 0 : iNew);
+            break;
+        case SB_PAGEDOWN:
+            iNew = n + 16;
+            n = static_cast<BYTE>(iNew > MAXTIMECONSTANT ? MAXTIMECONSTANT : iNew);
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            n = LOBYTE(LOWORD(lParam));
+            break;
+        case SB_TOP:
+            n = 0;
+            break;
+        case SB_BOTTOM:
+            n = MAXTIMECONSTANT;
+            break;
+        default:  // SB_ENDSCROLL and any other code leave it
+            break;
+    }
+
+    // Every message, SB_ENDSCROLL too, counts as a change of the image.
+    lSamplingRate = RateFromTimeConstant(n);
+    spDataBlockHeader->sr = n;
+    SetScrollPos(hwndscroll, SB_CTL, n, TRUE);
+    wsprintf(szbuffer, "%li", lSamplingRate);
+    SetWindowText(hwndstatic, szbuffer);
+    bDataSaved = 0;
+    return 0;
+}
