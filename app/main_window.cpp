@@ -7,6 +7,7 @@
 #include "app/shared.h"
 #include "driver/ct_voice.h"
 #include "resources/resources.h"
+#include "view/waveform.h"
 
 LRESULT CreateMainWindow(HWND hwnd) {
     // Recorded first: Init's message boxes and the command it may send
@@ -53,6 +54,7 @@ LRESULT PaintMainWindow(HWND hwnd) {
         BUTTONPLACE place = ButtonPlace(i, xsize, ysize);
         MoveWindow(hwndbutton[i], place.x, place.y, place.cx, place.cy, TRUE);
     }
+    PaintWaveform(hdc);
 
     EndPaint(hwnd, &ps);
     return 0;

@@ -1,6 +1,7 @@
 #include "app/shared.h"
 
 #include "driver/ct_voice.h"
+#include "driver/transport.h"
 #include "voice/voice_image.h"
 
 int bDataFileLoaded;
@@ -50,4 +51,5 @@ void ResetSharedState() {
     lDriverLength = 0;
     ResetVoiceImageState();
     ResetDriverState();
+    ResetTransportState();
 }

@@ -1,6 +1,8 @@
 // WINMAIN: the class, the one instance, the maximised main window, the
-// refusal of real mode and the message loop.
+// refusal of real mode, the file named on the command line and the message
+// loop.
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/shared.h"
 #include "resources/resources.h"
@@ -42,6 +44,10 @@ int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, in
                    MB_ICONHAND | MB_OK);
         return 0;
     }
+
+    // A file named on the command line, as a file manager's double click
+    // starts the program with, opens as File > Open would after its dialog.
+    if (lpszCmdParam && lpszCmdParam[0]) OpenFileNamed(hWnd, lpszCmdParam);
 
     while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);

@@ -1,6 +1,13 @@
 // WNDPROC: every message of the main window, each to its handler.
 
+#include "app/commands.h"
 #include "app/main_window.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/hardware_settings_dialog.h"
+#include "dialogs/data_settings_dialog.h"
+#include "driver/transport.h"
+#include "resources/resources.h"
+#include "view/rate_control.h"
 
 LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -12,6 +19,14 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return PaintMainWindow(hwnd);
         case WM_COMMAND:
             return DoCommand(hwnd, wParam, GetMenu(hwnd));
+        case WM_TIMER:
+            RecordTimer(hwnd);
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_CLOSE:
+            CloseVoice(hwnd);
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_HSCROLL:
+            return ScrollRate(wParam, lParam);
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }
@@ -23,6 +38,48 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // nothing.
 LRESULT DoCommand(HWND hwnd, WPARAM wParam, HMENU hMenu) {
     switch (wParam) {
+        case ID_PLAY:
+            PlayVoice(hwnd);
+            break;
+        case ID_STOP:
+            StopVoice(hwnd, hMenu);
+            break;
+        case ID_RECORD:
+            RecordVoice(hwnd, hMenu);
+            break;
+        case ID_PAUSE:
+            PauseVoice(hwnd);
+            break;
+        case ID_START:
+            StartRecording(hwnd);
+            break;
+        case IDM_OPEN:
+            OpenFile(hwnd);
+            break;
+        case IDM_SAVE:
+            SaveFile(hwnd);
+            break;
+        case IDM_SAVEAS:
+            SaveFileAs(hwnd);
+            break;
+        case IDM_EXIT:
+            ExitProgram(hwnd);
+            break;
+        case IDM_UNDO:
+        case IDM_CUT:
+        case IDM_COPY:
+        case IDM_PASTE:
+            NotYetAvailable(hwnd);
+            break;
+        case IDM_HARDWARE:
+            HardwareSettings(hwnd);
+            break;
+        case IDM_DATAFILE:
+            DataSettings(hwnd);
+            break;
+        case IDM_ABOUT:
+            AboutBox(hwnd);
+            break;
         default:
             break;
     }

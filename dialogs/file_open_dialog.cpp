@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/shared.h"
+#include "resources/dialog_templates.h"
 
 // What the user may type into the name box.
 constexpr int NAMECHARS = 80;
@@ -51,14 +52,14 @@ int DoFileOpenDlg(HINSTANCE hInst, HWND hWnd, LPSTR szFileSpecIn, LPCSTR szDefEx
 // the name box.
 static void TakeListedSpec(HWND hDlg) {
     CopyName(szFileSpec, szFileName);
-    SetDlgItemText(hDlg, 16, szFileSpec);
+    SetDlgItemText(hDlg, IDC_FILENAME, szFileSpec);
 }
 
 // The directory a name was typed with: the listed directory, or the typed
 // one when the name was typed with a directory in front of it.  Ends in a
 // separator.
 static void TakeFilePath(HWND hDlg, LPCSTR szTyped) {
-    GetDlgItemText(hDlg, 17, szFilePath, PATHCHARS);
+    GetDlgItemText(hDlg, IDC_FILEDIR, szFilePath, PATHCHARS);
     std::size_t n = std::strlen(szFilePath);
     if (n == 0 || szFilePath[n - 1] != '/') AppendName(szFilePath, "/");
     LPCSTR pSlash = std::strrchr(szTyped, '/');
@@ -73,19 +74,19 @@ static BOOL FileOpenOk(HWND hDlg) {
     char szTemp[PATHCHARS];
     ffblk fileinfo;
     // All the characters the box takes, the last one included.
-    GetDlgItemText(hDlg, 16, szFileName, NAMECHARS + 1);
+    GetDlgItemText(hDlg, IDC_FILENAME, szFileName, NAMECHARS + 1);
     int nLen = static_cast<int>(std::strlen(szFileName));
     char cLastChar = *AnsiPrev(szFileName, szFileName + nLen);
     // A name ending in the separator is a directory: list it with the search pattern.
     if (cLastChar == '/') AppendName(szFileName, szFileSpec);
     if (std::strchr(szFileName, '*') || std::strchr(szFileName, '?')) {
-        if (DlgDirList(hDlg, szFileName, 18, 17, wFileAttr, PATHCHARS))
+        if (DlgDirList(hDlg, szFileName, IDC_FILELIST, IDC_FILEDIR, wFileAttr, PATHCHARS))
             TakeListedSpec(hDlg);
         else
             MessageBeep(0);
         return TRUE;
     }
-    if (DlgDirList(hDlg, szFileName, 18, 17, wFileAttr, PATHCHARS)) {
+    if (DlgDirList(hDlg, szFileName, IDC_FILELIST, IDC_FILEDIR, wFileAttr, PATHCHARS)) {
         TakeListedSpec(hDlg);
         return TRUE;
     }
@@ -114,7 +115,7 @@ static BOOL FileOpenOk(HWND hDlg) {
         CopyName(szFileName, pSlash ? pSlash + 1 : szTemp);
         OemToAnsi(szFileName, szFileName);
     }
-    bVocFile = SendMessage(GetDlgItem(hDlg, 20), BM_GETCHECK, 0, 0) ? 1 : 0;
+    bVocFile = SendMessage(GetDlgItem(hDlg, IDC_VOCFILE), BM_GETCHECK, 0, 0) ? 1 : 0;
     RestoreDirectory();
     EndDialog(hDlg, 1);
     return TRUE;
@@ -122,16 +123,16 @@ static BOOL FileOpenOk(HWND hDlg) {
 
 static BOOL FileListCommand(HWND hDlg, WORD wNotify) {
     if (wNotify == LBN_SELCHANGE) {
-        if (DlgDirSelect(hDlg, szFileName, 18, PATHCHARS)) AppendName(szFileName, szFileSpec);
-        SetDlgItemText(hDlg, 16, szFileName);
+        if (DlgDirSelect(hDlg, szFileName, IDC_FILELIST, PATHCHARS)) AppendName(szFileName, szFileSpec);
+        SetDlgItemText(hDlg, IDC_FILENAME, szFileName);
     } else if (wNotify == LBN_DBLCLK) {
-        if (DlgDirSelect(hDlg, szFileName, 18, PATHCHARS)) {
+        if (DlgDirSelect(hDlg, szFileName, IDC_FILELIST, PATHCHARS)) {
             AppendName(szFileName, szFileSpec);
-            DlgDirList(hDlg, szFileName, 18, 17, wFileAttr, PATHCHARS);
-            SetDlgItemText(hDlg, 16, szFileSpec);
+            DlgDirList(hDlg, szFileName, IDC_FILELIST, IDC_FILEDIR, wFileAttr, PATHCHARS);
+            SetDlgItemText(hDlg, IDC_FILENAME, szFileSpec);
         } else {
-            SetDlgItemText(hDlg, 16, szFileName);
-            SendMessage(hDlg, WM_COMMAND, 1, 0);
+            SetDlgItemText(hDlg, IDC_FILENAME, szFileName);
+            SendMessage(hDlg, WM_COMMAND, IDOK, 0);
         }
     }
     return TRUE;
@@ -141,33 +142,33 @@ BOOL FILEOPENDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam) {
     switch (iMessage) {
         case WM_INITDIALOG:
             if (!getcwd(curpath, sizeof curpath)) curpath[0] = 0;
-            SendDlgItemMessage(hDlg, 16, EM_LIMITTEXT, NAMECHARS, 0);
-            DlgDirList(hDlg, szFileSpec, 18, 17, wFileAttr, PATHCHARS);
-            CheckRadioButton(hDlg, 20, 21, std::strstr(szFileSpec, ".VOC") ? 20 : 21);
-            if (!bOpen) SetDlgItemText(hDlg, -1, "Save File Name:");
-            SetDlgItemText(hDlg, 16, szFileSpec);
+            SendDlgItemMessage(hDlg, IDC_FILENAME, EM_LIMITTEXT, NAMECHARS, 0);
+            DlgDirList(hDlg, szFileSpec, IDC_FILELIST, IDC_FILEDIR, wFileAttr, PATHCHARS);
+            CheckRadioButton(hDlg, IDC_VOCFILE, IDC_SNDFILE, std::strstr(szFileSpec, ".VOC") ? IDC_VOCFILE : IDC_SNDFILE);
+            if (!bOpen) SetDlgItemText(hDlg, IDC_STATIC, "Save File Name:");
+            SetDlgItemText(hDlg, IDC_FILENAME, szFileSpec);
             return TRUE;
         case WM_COMMAND:
             switch (wParam) {
-                case 1:
+                case IDOK:
                     return FileOpenOk(hDlg);
-                case 2:
+                case IDCANCEL:
                     RestoreDirectory();
                     CopyName(szFileName, szFileOld);
                     EndDialog(hDlg, 0);
                     return TRUE;
-                case 16:
+                case IDC_FILENAME:
                     if (HIWORD(lParam) == EN_CHANGE)
-                        EnableWindow(GetDlgItem(hDlg, 1), SendMessage(LOWORD(lParam), WM_GETTEXTLENGTH, 0, 0) != 0);
+                        EnableWindow(GetDlgItem(hDlg, IDOK), SendMessage(LOWORD(lParam), WM_GETTEXTLENGTH, 0, 0) != 0);
                     return TRUE;
-                case 18:
+                case IDC_FILELIST:
                     return FileListCommand(hDlg, HIWORD(lParam));
-                case 20:
-                case 21:
-                    CheckRadioButton(hDlg, 20, 21, wParam);
-                    CopyName(szFileSpec, wParam == 20 ? "*.VOC" : "*.SND");
-                    DlgDirList(hDlg, szFileSpec, 18, 17, wFileAttr, PATHCHARS);
-                    SetDlgItemText(hDlg, 16, szFileSpec);
+                case IDC_VOCFILE:
+                case IDC_SNDFILE:
+                    CheckRadioButton(hDlg, IDC_VOCFILE, IDC_SNDFILE, wParam);
+                    CopyName(szFileSpec, wParam == IDC_VOCFILE ? "*.VOC" : "*.SND");
+                    DlgDirList(hDlg, szFileSpec, IDC_FILELIST, IDC_FILEDIR, wFileAttr, PATHCHARS);
+                    SetDlgItemText(hDlg, IDC_FILENAME, szFileSpec);
                     return TRUE;
                 default:
                     return FALSE;

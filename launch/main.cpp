@@ -8,7 +8,7 @@
 #include "platform/qt_host.h"
 #include "resources/resources.h"
 
-int main() {
+int main(int argc, char** argv) {
     platform::QtHost host("corvane");
     // Held while the program runs: a copy started meanwhile sees it.
     const platform::InstanceLock instance("corvane");
@@ -16,7 +16,10 @@ int main() {
     // The program only asks whether a previous instance exists.
     const HINSTANCE hPrevInstance = instance.another_copy_running() ? hInstance : 0;
     card::install_system_card();
-    // There is no command line, and the show request is the ordinary one.
-    static char szCmdLine[] = "";
-    return WINMAIN(hInstance, hPrevInstance, szCmdLine, SW_SHOWNORMAL);
+    // The command line is the one file a file manager hands over ("Exec=corvane
+    // %f"), passed as it came: a path with spaces is one argument, never split
+    // or unquoted again.  The show request is the ordinary one.
+    static char szNoCmdLine[] = "";
+    LPSTR lpszCmdLine = argc > 1 ? argv[1] : szNoCmdLine;
+    return WINMAIN(hInstance, hPrevInstance, lpszCmdLine, SW_SHOWNORMAL);
 }

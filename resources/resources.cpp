@@ -9,6 +9,9 @@ std::span<const RESOURCEENTRY> ProgramResources() {
         {RT_MENU, "VANTO", VantoMenu, VantoMenuItems},
         {RT_ICON, "VANTO", &VantoIcon, 1},
         {RT_DIALOG, "OPENFILE", &OpenFileDialog, 1},
+        {RT_DIALOG, "DATASETTINGS", &DataSettingsDialog, 1},
+        {RT_DIALOG, "SETTINGSBOX", &SettingsBoxDialog, 1},
+        {RT_DIALOG, "AboutBox", &AboutBoxDialog, 1},
     };
     return table;
 }

@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/module.h"
 #include "platform/window_view.h"
+#include "resources/dialog_templates.h"
 #include "resources/resources.h"
 #include "test_support.h"
 
@@ -28,7 +29,7 @@ std::string Text(HWND dialog, int id) {
     return text;
 }
 
-Entries ListEntries(HWND dialog) { return platform::list_box_view(GetDlgItem(dialog, 18))->items; }
+Entries ListEntries(HWND dialog) { return platform::list_box_view(GetDlgItem(dialog, IDC_FILELIST))->items; }
 
 int IndexOf(HWND dialog, const std::string& entry) {
     Entries entries = ListEntries(dialog);
@@ -60,11 +61,11 @@ protected:
     }
     // Types into the name box and presses Enter.
     static void TypeAndEnter(HWND dialog, const std::string& text) {
-        ASSERT_TRUE(platform::type_text(GetDlgItem(dialog, 16), text));
-        ASSERT_TRUE(platform::press_key(GetDlgItem(dialog, 16), platform::DialogKey::Enter));
+        ASSERT_TRUE(platform::type_text(GetDlgItem(dialog, IDC_FILENAME), text));
+        ASSERT_TRUE(platform::press_key(GetDlgItem(dialog, IDC_FILENAME), platform::DialogKey::Enter));
     }
     void ThenCancel() {
-        host.then([this] { ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, 2))); });
+        host.then([this] { ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, IDCANCEL))); });
     }
 
     TempDir dir;
@@ -79,12 +80,12 @@ TEST_F(FileOpenDialog, OpeningListsVocFilesAndDirectoriesAndShowsTheDirectory) {
         dialog = d;
         EXPECT_EQ(platform::window_view(d)->text, "Open/Save Voice File");
         EXPECT_EQ(ListEntries(d), (Entries{"take1.voc", "TAKE2.VOC", "[..]", "[sub]"}));
-        EXPECT_EQ(Text(d, 17), root);
-        EXPECT_EQ(Text(d, 16), "*.VOC");
+        EXPECT_EQ(Text(d, IDC_FILEDIR), root);
+        EXPECT_EQ(Text(d, IDC_FILENAME), "*.VOC");
         EXPECT_EQ(Text(d, -1), "Open File Name:");
-        EXPECT_TRUE(Checked(d, 20));
-        EXPECT_FALSE(Checked(d, 21));
-        EXPECT_EQ(platform::edit_view(GetDlgItem(d, 16))->limit, 80);
+        EXPECT_TRUE(Checked(d, IDC_VOCFILE));
+        EXPECT_FALSE(Checked(d, IDC_SNDFILE));
+        EXPECT_EQ(platform::edit_view(GetDlgItem(d, IDC_FILENAME))->limit, 80);
     });
     ThenCancel();
     EXPECT_EQ(Run(1), 0);
@@ -132,8 +133,8 @@ TEST_F(FileOpenDialog, OpeningAMissingNameBeepsAndStaysOpen) {
     host.then([this] {
         EXPECT_EQ(host.beeps(), 1);
         EXPECT_TRUE(IsWindowVisible(dialog));
-        EXPECT_EQ(Text(dialog, 16), "missing");
-        platform::click_button(GetDlgItem(dialog, 2));
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "missing");
+        platform::click_button(GetDlgItem(dialog, IDCANCEL));
     });
     EXPECT_EQ(Run(1), 0);
     EXPECT_STREQ(szFileName, "before.voc");
@@ -146,10 +147,10 @@ TEST_F(FileOpenDialog, TypedSpecRelistsAndLeavesTheRadioButtons) {
     });
     host.then([this] {
         EXPECT_EQ(ListEntries(dialog), (Entries{"hello.snd", "[..]", "[sub]"}));
-        EXPECT_EQ(Text(dialog, 16), "*.SND");
-        EXPECT_TRUE(Checked(dialog, 20));
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "*.SND");
+        EXPECT_TRUE(Checked(dialog, IDC_VOCFILE));
         // A file picked now is read as the button says, not as the typed pattern.
-        platform::double_click_list_item(GetDlgItem(dialog, 18), IndexOf(dialog, "hello.snd"));
+        platform::double_click_list_item(GetDlgItem(dialog, IDC_FILELIST), IndexOf(dialog, "hello.snd"));
     });
     EXPECT_EQ(Run(1), 1);
     EXPECT_STREQ(szFileName, "hello.snd");
@@ -164,20 +165,20 @@ TEST_F(FileOpenDialog, TypedDirectoryIsListedAndAMissingOneBeeps) {
     });
     host.then([this] {
         EXPECT_EQ(ListEntries(dialog), (Entries{"inner.VOC", "[..]"}));
-        EXPECT_EQ(Text(dialog, 17), root + "/sub");
-        EXPECT_EQ(Text(dialog, 16), "*.VOC");
+        EXPECT_EQ(Text(dialog, IDC_FILEDIR), root + "/sub");
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "*.VOC");
         TypeAndEnter(dialog, "nowhere/*.voc");
     });
     host.then([this] {
         EXPECT_EQ(host.beeps(), 1);
-        EXPECT_EQ(Text(dialog, 17), root + "/sub");  // nothing changed
+        EXPECT_EQ(Text(dialog, IDC_FILEDIR), root + "/sub");  // nothing changed
         // A directory named without the separator is listed too.
         TypeAndEnter(dialog, "..");
     });
     host.then([this] {
-        EXPECT_EQ(Text(dialog, 17), root);
-        EXPECT_EQ(Text(dialog, 16), "*.*");
-        platform::click_button(GetDlgItem(dialog, 2));
+        EXPECT_EQ(Text(dialog, IDC_FILEDIR), root);
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "*.*");
+        platform::click_button(GetDlgItem(dialog, IDCANCEL));
     });
     EXPECT_EQ(Run(1), 0);
     // Cancel made the directory current again that was current before.
@@ -187,20 +188,20 @@ TEST_F(FileOpenDialog, TypedDirectoryIsListedAndAMissingOneBeeps) {
 TEST_F(FileOpenDialog, ClickingAndDoubleClickingEntries) {
     host.on_dialog("OPENFILE", [this](HWND d) {
         dialog = d;
-        platform::click_list_item(GetDlgItem(d, 18), IndexOf(d, "[sub]"));
+        platform::click_list_item(GetDlgItem(d, IDC_FILELIST), IndexOf(d, "[sub]"));
     });
     host.then([this] {
-        EXPECT_EQ(Text(dialog, 16), "sub/*.VOC");
-        platform::click_list_item(GetDlgItem(dialog, 18), IndexOf(dialog, "TAKE2.VOC"));
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "sub/*.VOC");
+        platform::click_list_item(GetDlgItem(dialog, IDC_FILELIST), IndexOf(dialog, "TAKE2.VOC"));
     });
     host.then([this] {
-        EXPECT_EQ(Text(dialog, 16), "TAKE2.VOC");
-        platform::double_click_list_item(GetDlgItem(dialog, 18), IndexOf(dialog, "[sub]"));
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "TAKE2.VOC");
+        platform::double_click_list_item(GetDlgItem(dialog, IDC_FILELIST), IndexOf(dialog, "[sub]"));
     });
     host.then([this] {
-        EXPECT_EQ(Text(dialog, 17), root + "/sub");
-        EXPECT_EQ(Text(dialog, 16), "*.VOC");
-        platform::double_click_list_item(GetDlgItem(dialog, 18), IndexOf(dialog, "inner.VOC"));
+        EXPECT_EQ(Text(dialog, IDC_FILEDIR), root + "/sub");
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "*.VOC");
+        platform::double_click_list_item(GetDlgItem(dialog, IDC_FILELIST), IndexOf(dialog, "inner.VOC"));
     });
     EXPECT_EQ(Run(1), 1);
     EXPECT_STREQ(szFileName, "inner.VOC");
@@ -212,12 +213,12 @@ TEST_F(FileOpenDialog, ClickingAndDoubleClickingEntries) {
 TEST_F(FileOpenDialog, SndButtonChangesTheSpecAndTheFileType) {
     host.on_dialog("OPENFILE", [this](HWND d) {
         dialog = d;
-        platform::click_button(GetDlgItem(d, 21));
+        platform::click_button(GetDlgItem(d, IDC_SNDFILE));
     });
     host.then([this] {
-        EXPECT_TRUE(Checked(dialog, 21));
-        EXPECT_FALSE(Checked(dialog, 20));
-        EXPECT_EQ(Text(dialog, 16), "*.SND");
+        EXPECT_TRUE(Checked(dialog, IDC_SNDFILE));
+        EXPECT_FALSE(Checked(dialog, IDC_VOCFILE));
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "*.SND");
         EXPECT_EQ(ListEntries(dialog), (Entries{"hello.snd", "[..]", "[sub]"}));
         TypeAndEnter(dialog, "hello.snd");
     });
@@ -229,19 +230,79 @@ TEST_F(FileOpenDialog, SndButtonChangesTheSpecAndTheFileType) {
 TEST_F(FileOpenDialog, AnEmptyNameBoxDisablesOk) {
     host.on_dialog("OPENFILE", [this](HWND d) {
         dialog = d;
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1)));
-        platform::type_text(GetDlgItem(d, 16), "");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+        platform::type_text(GetDlgItem(d, IDC_FILENAME), "");
     });
     host.then([this] {
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1)));
-        EXPECT_FALSE(platform::click_button(GetDlgItem(dialog, 1)));
-        platform::type_text(GetDlgItem(dialog, 16), "t");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        EXPECT_FALSE(platform::click_button(GetDlgItem(dialog, IDOK)));
+        platform::type_text(GetDlgItem(dialog, IDC_FILENAME), "t");
     });
     host.then([this] {
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
         platform::press_key(dialog, platform::DialogKey::Escape);
     });
     EXPECT_EQ(Run(1), 0);
+}
+
+TEST_F(FileOpenDialog, EnterWithTheNameBoxEmptyDoesNothing) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        platform::type_text(GetDlgItem(d, IDC_FILENAME), "");
+    });
+    host.then([this] {
+        ASSERT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        ASSERT_TRUE(platform::press_key(GetDlgItem(dialog, IDC_FILENAME), platform::DialogKey::Enter));
+    });
+    host.then([this] {
+        // OK is disabled, so Enter is no OK: nothing was listed or chosen.
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "");
+        EXPECT_EQ(Text(dialog, IDC_FILEDIR), root);
+        EXPECT_EQ(ListEntries(dialog), (Entries{"take1.voc", "TAKE2.VOC", "[..]", "[sub]"}));
+        EXPECT_EQ(host.beeps(), 0);
+        platform::press_key(dialog, platform::DialogKey::Escape);
+    });
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_STREQ(szFileName, "before.voc");
+}
+
+TEST_F(FileOpenDialog, EnterOnCancelCancelsWhateverTheNameBoxHolds) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        platform::type_text(GetDlgItem(d, IDC_FILENAME), "take1");
+        // From the name box past OK to Cancel.
+        platform::press_key(GetDlgItem(d, IDC_FILENAME), platform::DialogKey::Tab);
+        platform::press_key(GetDlgItem(d, IDC_FILENAME), platform::DialogKey::Tab);
+    });
+    host.then([this] {
+        ASSERT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
+        platform::press_key(GetFocus(), platform::DialogKey::Enter);
+    });
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_STREQ(szFileName, "before.voc");
+}
+
+// A quit message while the dialog runs (the session ends) is its Cancel:
+// the dialog goes back to the directory it started in, gives back the old
+// name and returns 0, and the program's own loop then ends.
+TEST_F(FileOpenDialog, AQuitDuringTheDialogCancelsItAndTheProgramsLoopEnds) {
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        platform::double_click_list_item(GetDlgItem(d, IDC_FILELIST), IndexOf(d, "[sub]"));
+    });
+    host.then([this] {
+        ASSERT_EQ(std::filesystem::current_path(), dir.path() / "sub");
+        platform::type_text(GetDlgItem(dialog, IDC_FILENAME), "inner");
+        PostQuitMessage(0);
+    });
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_STREQ(szFileName, "before.voc");
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());
+    MSG msg{};
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0)) << "the quit waited for the program's loop";
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
 }
 
 TEST_F(FileOpenDialog, NameTypedWithADirectoryConcernsTheFileFoundThere) {
@@ -276,10 +337,10 @@ TEST_F(FileOpenDialog, TheNameBoxTakesEightyCharactersAndLongSpecsStayBounded) {
     const std::string long_name(120, 'x');
     host.on_dialog("OPENFILE", [&](HWND d) {
         dialog = d;
-        platform::type_text(GetDlgItem(d, 16), long_name);
+        platform::type_text(GetDlgItem(d, IDC_FILENAME), long_name);
     });
     host.then([this] {
-        EXPECT_EQ(Text(dialog, 16).size(), 80u);
+        EXPECT_EQ(Text(dialog, IDC_FILENAME).size(), 80u);
         // 79 characters and the separator, all 80 of them read: a missing
         // directory, with the pattern appended past 80 characters.
         TypeAndEnter(dialog, std::string(79, 'x') + "/");
@@ -299,7 +360,7 @@ TEST_F(FileOpenDialog, TheNameBoxTakesEightyCharactersAndLongSpecsStayBounded) {
 TEST_F(FileOpenDialog, AtTheRootThePathGetsNoSecondSeparator) {
     std::snprintf(szFileSpec, sizeof szFileSpec, "/*.voc");
     host.on_dialog("OPENFILE", [&](HWND d) {
-        EXPECT_EQ(Text(d, 17), "/");
+        EXPECT_EQ(Text(d, IDC_FILEDIR), "/");
         EXPECT_EQ(IndexOf(d, "[..]"), -1);
         TypeAndEnter(d, "corvane-nothing-here");
     });

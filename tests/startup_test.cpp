@@ -57,7 +57,7 @@ class Startup : public ::testing::Test {
         instance = platform::load_module(ProgramResources());
         platform::register_escape(kTestDriverEscape, [this](platform::RealModeRegisters& regs) {
             driver_calls.push_back(regs.ebx);
-            if (regs.ebx == 3) regs.eax = (regs.eax & 0xFFFF0000u) | init_answer;
+            if (regs.ebx == ctvoice::kInitialise) regs.eax = (regs.eax & 0xFFFF0000u) | init_answer;
         });
     }
     void TearDown() override {
@@ -157,8 +157,9 @@ TEST_F(Startup, TheMainWindowOpensMaximisedWithItsChildrenAndMenu) {
                           hwndscroll,    hwndstatic,    hwndbutton[4]};
     for (std::size_t i = 0; i < children.size(); ++i)
         EXPECT_EQ(children[i].hwnd, order[i]) << "child " << i;
-    // The driver was loaded and the card initialised, once.
-    EXPECT_EQ(driver_calls, std::vector<std::uint32_t>{3});
+    // The driver was loaded and the card initialised, once; closing turned
+    // the speaker off.
+    EXPECT_EQ(driver_calls, (std::vector<std::uint32_t>{ctvoice::kInitialise, ctvoice::kSpeaker}));
     EXPECT_TRUE(host.message_boxes().empty());
 }
 
@@ -286,6 +287,18 @@ TEST_F(Startup, AMissingDriverFileEndsTheProgramAfterItsOneMessage) {
     EXPECT_EQ(host.shown_windows().size(), 1u);
 }
 
+TEST_F(Startup, ADriverFileTooShortForItsFieldsEndsTheProgramAsAMissingOneDoes) {
+    std::vector<unsigned char> file = DriverFile();
+    file.resize(ctvoice::kStatusWordOffset);  // the status word is cut off
+    corvane_test::write_file(dir.path() / "ct-voice.drv", file);
+    EXPECT_EQ(Run(), 0);  // no scripted step: the loop must end by itself
+    ASSERT_EQ(host.message_boxes().size(), 1u);
+    EXPECT_EQ(host.message_boxes()[0].text, "Voice driver not found!");
+    EXPECT_EQ(host.message_boxes()[0].caption, "Corvane Error");
+    EXPECT_TRUE(driver_calls.empty());
+    EXPECT_EQ(dos::block_count(), 0u);
+}
+
 TEST_F(Startup, ClosingTheWindowFreesTheDriverBlockAndExitsWithZero) {
     PutDriverFile();
     WORD selector = 0;
@@ -317,22 +330,34 @@ TEST_F(Startup, ACardThatFailsToInitialiseSendsTheHardwareCommandFromInsideCreat
     PutDriverFile();
     init_answer = 2;  // the I/O address is not the card's
     platform::MessageSpy spy;
+    // The hardware settings dialog opens; the user cancels it.
+    host.on_dialog("SettingsBox", [](HWND dialog) {
+        ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, IDCANCEL)));
+    });
     ThenClose();
     EXPECT_EQ(Run(), 0);
     ASSERT_EQ(host.message_boxes().size(), 1u);
     EXPECT_EQ(host.message_boxes()[0].text, "Error initializing voice card!");
     EXPECT_EQ(host.message_boxes()[0].owner, hWnd);
-    // WM_COMMAND 31 reached the window inside its WM_CREATE, before the
-    // window was shown.
+    EXPECT_EQ(host.dialogs(), std::vector<std::string>{"SettingsBox"});
+    // The Hardware command reached the window inside its WM_CREATE, before the
+    // window was shown, and stopped any voice first.
     std::vector<std::pair<Msg, int>> calls;
     for (const auto& m : spy.to(hWnd))
         if (m.message == WM_CREATE || m.message == WM_COMMAND || m.message == WM_SHOWWINDOW)
             calls.push_back({{m.hwnd, m.message, m.wParam, m.lParam}, m.depth});
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].first.message, static_cast<UINT>(WM_CREATE));
-    EXPECT_EQ(calls[1].first, (Msg{hWnd, WM_COMMAND, 31, 0}));
+    EXPECT_EQ(calls[1].first, (Msg{hWnd, WM_COMMAND, IDM_HARDWARE, 0}));
     EXPECT_EQ(calls[1].second, 2) << "sent from within WM_CREATE";
-    EXPECT_EQ(calls[2].first.message, static_cast<UINT>(WM_SHOWWINDOW));
+    EXPECT_EQ(calls[2].first, (Msg{hWnd, WM_COMMAND, ID_STOP, 0}));
+    EXPECT_EQ(calls[2].second, 3) << "sent from within the Hardware command";
+    EXPECT_EQ(calls[3].first.message, static_cast<UINT>(WM_SHOWWINDOW));
+    // Cancelled: the card stays uninitialised; the dialog asked the
+    // driver's version, and closing turned the speaker off.
+    EXPECT_EQ(bCancel, 1);
+    EXPECT_EQ(driver_calls, (std::vector<std::uint32_t>{ctvoice::kInitialise, ctvoice::kDriverVersion,
+                                                        ctvoice::kSpeaker}));
     // The program ran on to its close, which released the driver.
     EXPECT_EQ(dos::block_count(), 0u);
 }
@@ -438,14 +463,24 @@ TEST_F(Startup, ButtonsAndMenuItemsReachTheWindowAsTheirCommands) {
     host.then([] {
         EXPECT_TRUE(platform::click_button(hwndbutton[0]));
         EXPECT_FALSE(platform::click_button(hwndbutton[4])) << "Start is hidden";
-        EXPECT_TRUE(platform::choose_menu_item(hWnd, 41));
-        EXPECT_TRUE(platform::choose_menu_item(hWnd, 13));
+        EXPECT_TRUE(platform::choose_menu_item(hWnd, IDM_ABOUT));
+        EXPECT_TRUE(platform::choose_menu_item(hWnd, IDM_SAVE));
+    });
+    // About opens its box, which only OK closes; Save sends Stop first.
+    HWND about = 0, ok = 0;
+    host.on_dialog("AboutBox", [&](HWND dialog) {
+        about = dialog;
+        ok = GetDlgItem(dialog, IDOK);
+        EXPECT_TRUE(platform::click_button(ok));
     });
     ThenClose();
     EXPECT_EQ(Run(), 0);
-    EXPECT_MESSAGES((std::vector<Msg>{{hWnd, WM_COMMAND, 1, MAKELONG(hwndbutton[0], BN_CLICKED)},
-                                      {hWnd, WM_COMMAND, 41, 0},
-                                      {hWnd, WM_COMMAND, 13, 0}}),
+    EXPECT_MESSAGES((std::vector<Msg>{{hWnd, WM_COMMAND, ID_PLAY, MAKELONG(hwndbutton[0], BN_CLICKED)},
+                                      {hWnd, WM_COMMAND, IDM_ABOUT, 0},
+                                      // Posted before the box opened: its loop dispatches it.
+                                      {hWnd, WM_COMMAND, IDM_SAVE, 0},
+                                      {hWnd, WM_COMMAND, ID_STOP, 0},
+                                      {about, WM_COMMAND, IDOK, MAKELONG(ok, BN_CLICKED)}}),
                     corvane_test::Logged(spy, {WM_COMMAND}));
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "device_context.h"
+#include "menus.h"
 #include "platform/input.h"
+#include "platform/module.h"
 #include "window_fixture.h"
 
 namespace {
@@ -170,6 +173,141 @@ TEST_F(WindowState, TheStyleAsksForAVisibleMaximisedWindowAtCreation) {
     RECT client;
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 640);
+}
+
+// The parts that keep state for a window let go of it when the window goes,
+// and of everything at a reset, without the window table naming them.  ctest
+// runs each case in a process of its own, so each also shows that a part
+// registers its listeners on its own first use.
+struct Part {
+    const char* name;
+    // Gives the part some state for `window`; returns a token for `holds`.
+    DWORD (*keep)(HWND window);
+    // Whether the part still holds that state.
+    bool (*holds)(HWND window, DWORD token);
+};
+
+constexpr MENUITEMTEMPLATE kBar[] = {{MF_POPUP | MF_END, 0, "&File"}, {MF_END, 12, "&Open"}};
+constexpr RESOURCEENTRY kModuleResources[] = {{RT_MENU, "Bar", kBar, 2}};
+
+const Part kParts[] = {
+    {"timers", [](HWND window) -> DWORD { return SetTimer(window, 7, 100, nullptr); },
+     [](HWND, DWORD) { return platform::next_timer_due_ms().has_value(); }},
+    {"device_contexts", [](HWND window) -> DWORD { return GetDC(window); },
+     [](HWND, DWORD hdc) { return platform::context_window(static_cast<HDC>(hdc)) != 0; }},
+    // SetFocus answers the focus it replaces, stale or not.
+    {"focus", [](HWND window) -> DWORD { return SetFocus(window), window; },
+     [](HWND, DWORD window) { return SetFocus(0) == window; }},
+    {"menu_bar", [](HWND window) -> DWORD { return GetMenu(window); },
+     [](HWND, DWORD menu) { return GetMenuItemCount(static_cast<HMENU>(menu)) != -1; }},
+    // Modules belong to no window: only a reset forgets them.
+    {"modules", [](HWND) -> DWORD { return platform::load_module(kModuleResources); },
+     [](HWND, DWORD instance) {
+         return platform::find_resource(static_cast<HINSTANCE>(instance), RT_MENU, "Bar") != nullptr;
+     }},
+};
+constexpr std::size_t kWindowParts = 4;  // the rows before "modules"
+
+void PrintTo(const Part& part, std::ostream* os) { *os << part.name; }
+
+enum class Way { Itself, WithItsOwner };
+
+class WindowEnd : public corvane_test::WindowFixture {
+  protected:
+    // A top-level window owned by the probe, with a menu bar of its own.
+    HWND MakeDoomed() {
+        auto items = platform::parse_menu_template(kBar);
+        HMENU bar = items ? platform::create_menu(*items) : 0;
+        return CreateWindow("Probe", "Doomed", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, top, bar, 1, nullptr);
+    }
+};
+
+class PartsLetGoOfAWindow : public WindowEnd,
+                            public ::testing::WithParamInterface<std::tuple<Part, Way>> {};
+
+TEST_P(PartsLetGoOfAWindow, WhenItIsDestroyed) {
+    const auto& [part, way] = GetParam();
+    HWND doomed = MakeDoomed();
+    ASSERT_NE(doomed, 0);
+    const DWORD token = part.keep(doomed);
+    ASSERT_NE(token, 0u) << part.name;
+    ASSERT_TRUE(part.holds(doomed, token)) << part.name << " keeps nothing to let go of";
+    ASSERT_TRUE(DestroyWindow(way == Way::Itself ? doomed : top));
+    ASSERT_FALSE(IsWindow(doomed));
+    EXPECT_FALSE(part.holds(doomed, token)) << part.name << " still holds the destroyed window's state";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, PartsLetGoOfAWindow,
+    ::testing::Combine(::testing::ValuesIn(std::begin(kParts), std::begin(kParts) + kWindowParts),
+                       ::testing::Values(Way::Itself, Way::WithItsOwner)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Way::Itself ? "_itself" : "_with_its_owner");
+    });
+
+class PartsForgetAtAReset : public WindowEnd, public ::testing::WithParamInterface<Part> {};
+
+TEST_P(PartsForgetAtAReset, EverythingTheyKept) {
+    const Part& part = GetParam();
+    HWND window = MakeDoomed();
+    const DWORD token = part.keep(window);
+    ASSERT_TRUE(part.holds(window, token)) << part.name << " keeps nothing to forget";
+    platform::reset_windows();
+    EXPECT_FALSE(part.holds(window, token)) << part.name << " kept its state over a reset";
+    // A part still listens after a reset: it registered once, for good.
+    WNDCLASS wc;
+    wc.lpfnWndProc = corvane_test::ProbeProc;
+    wc.lpszClassName = "Probe";
+    ASSERT_TRUE(RegisterClass(&wc));
+    top = CreateWindow("Probe", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, 0, 0, 1, nullptr);
+    window = MakeDoomed();
+    const DWORD again = part.keep(window);
+    ASSERT_TRUE(part.holds(window, again)) << part.name;
+    platform::reset_windows();
+    EXPECT_FALSE(part.holds(window, again)) << part.name << " no longer hears of a reset";
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PartsForgetAtAReset, ::testing::ValuesIn(kParts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// When the host hears that a window went, the parts let go of it already
+// and the window is still in the table; it is erased afterwards.
+class WatchingHost : public platform::HeadlessHost {
+  public:
+    void window_destroyed(HWND hwnd) override {
+        if (hwnd != watched) return;
+        seen = true;
+        still_a_window = IsWindow(hwnd);
+        context_open = platform::context_window(hdc) != 0;
+        menu_left = GetMenuItemCount(menu) != -1;
+        timer_left = platform::next_timer_due_ms().has_value();
+    }
+    HWND watched = 0;
+    HDC hdc = 0;
+    HMENU menu = 0;
+    bool seen = false, still_a_window = false, context_open = true, menu_left = true, timer_left = true;
+};
+
+TEST_F(WindowEnd, TheHostHearsAfterThePartsLetGoAndBeforeTheWindowIsErased) {
+    WatchingHost watcher;  // the host from here on
+    HWND doomed = MakeDoomed();
+    watcher.watched = doomed;
+    watcher.hdc = GetDC(doomed);
+    watcher.menu = GetMenu(doomed);
+    SetTimer(doomed, 1, 100, nullptr);
+    ASSERT_NE(watcher.hdc, 0);
+    ASSERT_NE(watcher.menu, 0);
+    DestroyWindow(doomed);
+    ASSERT_TRUE(watcher.seen);
+    EXPECT_TRUE(watcher.still_a_window);
+    EXPECT_FALSE(watcher.context_open) << "the context outlived the host's surface";
+    EXPECT_FALSE(watcher.menu_left);
+    EXPECT_FALSE(watcher.timer_left);
+    EXPECT_FALSE(IsWindow(doomed));
+    // Contexts still open would close on the watcher's surfaces: forget
+    // everything while it is still the host.
+    platform::reset_windows();
 }
 
 }  // namespace
