@@ -7,9 +7,9 @@ mode=${1:-run}
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libsoxr-dev
           libgtest-dev libgmock-dev libbenchmark-dev libx11-dev)
-if [[ $mode == test ]]; then
+if [[ $mode == test || $mode == bench ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils
-               sox libsox-fmt-pulse ffmpeg)
+               sox libsox-fmt-pulse ffmpeg openbox desktop-file-utils clang)
 fi
 
 missing=()
@@ -22,6 +22,14 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The benchmark (bench/run_all.sh) builds in release mode, in a directory
+# of its own, and writes its figures to build-release/bench-results.txt.
+if [[ $mode == bench ]]; then
+    cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build build-release
+    exec bash bench/run_all.sh build-release
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -40,10 +48,18 @@ case $mode in
         exec build/corvane
         ;;
     test)
-        exec ctest --test-dir build --output-on-failure -j "$(nproc)"
+        # The sanitizer builds and the short fuzz runs first, so the last
+        # line is still the main suite's summary; either failing fails.
+        robustness=0
+        if [[ -z ${CORVANE_SKIP_ROBUSTNESS:-} ]]; then
+            bash scripts/robustness_tests.sh || robustness=1
+        fi
+        suite=0
+        ctest --test-dir build --output-on-failure -j "$(nproc)" || suite=1
+        exit $((suite | robustness))
         ;;
     *)
-        echo "usage: $0 [run|test]" >&2
+        echo "usage: $0 [run|test|bench]" >&2
         exit 2
         ;;
 esac

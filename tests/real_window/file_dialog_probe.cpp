@@ -5,17 +5,28 @@
 // back, one "key value" line each:
 //   directory <the tree>   (before the dialog opens)
 //   result <DoFileOpenDlg's result>
+//   chosen <1 when a name was chosen, else 0>
 //   path <szFilePath>
-//   name <szFileName>
+//   name <szFileName>      (before the dialog: "Untitled.VOC")
 //   exists <bExists>
 //   voc <bVocFile>
 //   cwd <the current directory afterwards>
+// As every caller of DoFileOpenDlg does, it takes only the result 1 as a
+// chosen name.
+//
+// With the argument "quit", SIGUSR1 makes the owner's timer post the quit
+// message while the dialog runs, as the end of the session would; after
+// the dialog the probe runs its own message loop and prints
+//   loop ended
+// once GetMessage has returned 0.
+//
 // The tree is removed at the end.  It is made in TMPDIR, else in /tmp, so
 // that a test that stops the probe early removes the tree with its own
 // directory.
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,13 +43,25 @@
 
 namespace {
 
+volatile std::sig_atomic_t quit_asked = 0;
+
+void AskQuit(int) { quit_asked = 1; }
+
+constexpr UINT kQuitTimer = 1;
+
 LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kQuitTimer && quit_asked) {
+        KillTimer(hwnd, kQuitTimer);
+        PostQuitMessage(0);
+        return 0;
+    }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool quit_mode = argc > 1 && std::strcmp(argv[1], "quit") == 0;
     platform::QtHost host("corvane");
     hInst = platform::load_module(ProgramResources());
 
@@ -57,6 +80,10 @@ int main() {
         CreateWindow("Vanto", "Corvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, 0, 0, hInst, nullptr);
     ShowWindow(hWnd, SW_SHOWNORMAL);
     UpdateWindow(hWnd);
+    if (quit_mode) {
+        std::signal(SIGUSR1, AskQuit);
+        SetTimer(hWnd, kQuitTimer, 50, nullptr);
+    }
 
     // As the dialog will show it: the current directory, links resolved.
     std::printf("directory %s\n", std::filesystem::current_path().c_str());
@@ -65,14 +92,25 @@ int main() {
     if (!getcwd(szFileSpec, PATHCHARS - 6)) szFileSpec[0] = 0;
     std::strcat(szFileSpec, "/*.voc");
     bOpen = 1;
+    std::strcpy(szFileName, "Untitled.VOC");
     const int result =
         DoFileOpenDlg(hInst, hWnd, szFileSpec, ".voc", 0x4010, szFilePath, szFileName);
+    const int chosen = result == 1;
 
     char cwd[PATHCHARS] = "";
     if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
-    std::printf("result %d\npath %s\nname %s\nexists %d\nvoc %d\ncwd %s\n", result, szFilePath,
-                szFileName, bExists, bVocFile, cwd);
+    std::printf("result %d\nchosen %d\npath %s\nname %s\nexists %d\nvoc %d\ncwd %s\n", result,
+                chosen, szFilePath, szFileName, bExists, bVocFile, cwd);
     std::fflush(stdout);
+    if (quit_mode) {
+        MSG msg;
+        while (GetMessage(&msg, 0, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        std::printf("loop ended\n");
+        std::fflush(stdout);
+    }
     DestroyWindow(hWnd);
     return 0;
 }

@@ -5,7 +5,11 @@
 # subdirectories with "Open File Name:", the directory and ".VOC" checked;
 # a click on an entry shows it in the edit box; Tab goes on to the edit
 # box, and "take1" typed over its text and Enter choose take1.voc in that
-# directory.
+# directory.  Two more runs: Enter on Cancel cancels though a name is
+# typed; with the name box emptied Enter does nothing (OK is disabled),
+# and a quit message (the probe's "quit" mode, on SIGUSR1) cancels the
+# dialog, which goes back to its first directory, and the probe's own loop
+# then ends.
 #
 # The Qt host's inventory (CORVANE_QT_INVENTORY) says what is where; the
 # screenshots, kept in OUT_DIR, show that it is really on the screen.
@@ -20,24 +24,49 @@ out_dir=$(realpath "$out_dir")
 tools=(xdotool import)
 pid_vars="probe_pid"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
-inventory=$work/inventory
 
 # x y width height of a child: its class, its text, its identifier.
 child_place() {
     grep -E -- "^child $1 \"$2\" $3 " "$inventory" | head -1 |
         sed -E 's/.*" [0-9]+ ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'
 }
+# x y width height of a list entry.
+item_place() {
+    grep -E -- "^listitem 18 \"$1\" " "$inventory" | head -1 |
+        sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'
+}
+# What the probe printed for KEY.
+field() { sed -n "s/^$1 //p" "$log"; }
 
+# Starts a run of the probe named NAME (with the probe's ARGS), its
+# inventory and output named after it, and waits for the dialog with the
+# focus in its name box.  Sets inventory, log and tree.
 mkdir "$work/tmp"
-TMPDIR=$work/tmp CORVANE_QT_INVENTORY=$inventory "$probe" >"$work/probe.log" 2>"$work/probe-errors.log" &
-probe_pid=$!
+launch_probe() {
+    local name=$1
+    shift
+    inventory=$work/inventory-$name
+    log=$work/$name.log
+    TMPDIR=$work/tmp CORVANE_QT_INVENTORY=$inventory "$probe" "$@" >"$log" 2>"$work/$name-errors.log" &
+    probe_pid=$!
+    wait_for "$inventory" '^window [0-9]+ "Open/Save Voice File" .* visible$'
+    timeout 20 xdotool search --sync --onlyvisible --name '^Open/Save Voice File$' >/dev/null ||
+        fail "no X window titled Open/Save Voice File appeared"
+    tree=$(sed -n 's/^directory //p' "$log")
+    [[ -n $tree ]] || fail "the probe did not say where its directory is"
+    wait_for "$inventory" '^focus EDIT 16$'
+}
+# Waits for the probe to end by itself (else fails with WHY) and checks
+# its exit status.
+probe_ends() {
+    timeout 10 tail --pid="$probe_pid" -f /dev/null || fail "$1"
+    local status=0
+    wait "$probe_pid" || status=$?
+    probe_pid=
+    ((status == 0)) || fail "the probe ended with $status"
+}
 
-wait_for "$inventory" '^window [0-9]+ "Open/Save Voice File" .* visible$'
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open/Save Voice File$' | head -1) ||
-    fail "no X window titled Open/Save Voice File appeared"
-tree=$(sed -n 's/^directory //p' "$work/probe.log")
-[[ -n $tree ]] || fail "the probe did not say where its directory is"
-wait_for "$inventory" '^focus EDIT 16$'
+launch_probe choose
 
 # What the dialog holds: the .voc files in any letter case, then the
 # subdirectories (the parent's too); not the .snd file.
@@ -73,8 +102,7 @@ read -r x y w h < <(child_place BUTTON OK 1)
 below "$(darkest "$shot" $((x + w / 4)) $((y + h / 4)) $((w / 2)) $((h / 2)))" 0.4 || fail "no OK on its button"
 
 # A click on an entry puts its name into the edit box.
-read -r x y w h < <(grep -E '^listitem 18 "TAKE2.VOC" ' "$inventory" |
-    sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+read -r x y w h < <(item_place TAKE2.VOC)
 xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 wait_for "$inventory" '^listitem 18 "TAKE2.VOC" .* selected$'
 wait_for "$inventory" '^child EDIT "TAKE2.VOC" 16 '
@@ -88,18 +116,49 @@ wait_for "$inventory" '^child EDIT "take1" 16 '
 import -window root "$out_dir/file_dialog_typed.png"
 xdotool key Return
 
-timeout 10 tail --pid="$probe_pid" -f /dev/null || fail "the dialog did not end on Enter"
-status=0
-wait "$probe_pid" || status=$?
-probe_pid=
-((status == 0)) || fail "the probe ended with $status"
-
-field() { sed -n "s/^$1 //p" "$work/probe.log"; }
+probe_ends "the dialog did not end on Enter"
 [[ $(field result) == 1 ]] || fail "the dialog's result is $(field result), not 1"
+[[ $(field chosen) == 1 ]] || fail "the probe did not take the result as a chosen name"
 [[ $(field path) == "$tree/" ]] || fail "szFilePath is '$(field path)', not '$tree/'"
 [[ $(field name) == take1.voc ]] || fail "szFileName is '$(field name)', not take1.voc"
 [[ $(field exists) == 1 ]] || fail "bExists is $(field exists)"
 [[ $(field voc) == 1 ]] || fail "bVocFile is $(field voc)"
 [[ $(field cwd) == "$tree" ]] || fail "the current directory is $(field cwd) afterwards"
+
+# Enter with the focus on Cancel cancels, though a name is typed.
+launch_probe cancel
+xdotool type --delay 30 take1
+wait_for "$inventory" '^child EDIT "take1" 16 '
+xdotool key Tab
+wait_for "$inventory" '^focus BUTTON 1$'
+xdotool key Tab
+wait_for "$inventory" '^focus BUTTON 2$'
+xdotool key Return
+probe_ends "the dialog did not end on Enter at Cancel"
+[[ $(field result) == 0 && $(field chosen) == 0 ]] || fail "Enter at Cancel gave $(field result)"
+[[ $(field name) == Untitled.VOC ]] || fail "after Cancel szFileName is '$(field name)'"
+
+# With the name box empty OK is disabled and Enter does nothing: it lists
+# nothing (a listing of everything would show hello.snd) and ends nothing.
+launch_probe quit quit
+xdotool key BackSpace
+wait_for "$inventory" '^child EDIT "" 16 '
+wait_for "$inventory" '^child BUTTON "OK" 1 .* disabled$'
+xdotool key Return
+xdotool type --delay 30 take
+wait_for "$inventory" '^child EDIT "take" 16 .* visible enabled$'
+grep -q '^listitem 18 "hello.snd"' "$inventory" && fail "Enter with OK disabled listed every file"
+kill -0 "$probe_pid" 2>/dev/null || fail "the dialog ended on Enter with OK disabled"
+# Into the subdirectory, then the quit message: the dialog cancels itself,
+# back in its first directory with the old name, and the loop ends.
+read -r x y w h < <(item_place '\[sub\]')
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) click --repeat 2 --delay 80 1
+wait_for "$inventory" "^child STATIC \"$tree/sub\" 17 "
+kill -USR1 "$probe_pid"
+probe_ends "the dialog did not end on the quit message"
+[[ $(field result) == 0 && $(field chosen) == 0 ]] || fail "the quit gave the result $(field result), not 0"
+[[ $(field name) == Untitled.VOC ]] || fail "after the quit szFileName is '$(field name)'"
+[[ $(field cwd) == "$tree" ]] || fail "after the quit the current directory is $(field cwd)"
+grep -qx 'loop ended' "$log" || fail "the probe's own loop did not end on the quit message"
 
 echo "PASS: the file name dialog on $display; screenshots in $out_dir"

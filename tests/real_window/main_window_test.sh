@@ -3,7 +3,9 @@
 # top-level window titled "Corvane" covering the screen, with the menus
 # File, Edit, Settings, About... and the buttons Play, Stop, Record and
 # Pause; a click on File opens its popup; a second copy is refused while
-# the first runs; a close request ends the program with exit code 0.
+# the first runs; Record, Start and Stop record through SDL's dummy
+# devices with "Recording..." on the screen meanwhile; a close request
+# ends the program with exit code 0.
 #
 # The Qt host's inventory (CORVANE_QT_INVENTORY) says what is where; the
 # screenshots show that it is really on the screen.  They are kept in
@@ -104,7 +106,36 @@ xdotool key Escape
 for _ in $(seq 50); do grep -q '^popup ' "$inventory" || break; sleep 0.1; done
 grep -q '^popup ' "$inventory" && fail "the File popup stays open after Escape"
 
-# A second copy, while this one runs, refuses to run and ends with 0.
+# Record shows Start and disables the others; Start records (SDL's dummy
+# devices) with "Recording..." drawn below the buttons; Stop ends it, hides
+# Start and leaves the program running.
+click_child() {
+    local x y w h
+    read -r x y w h < <(child_place "$inventory" "$1")
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+click_child Record
+wait_for "$inventory" '^child BUTTON "Start" 7 .* visible enabled$'
+grep -qE '^child BUTTON "Play" 1 .* disabled$' "$inventory" || fail "Play stays enabled while a recording is armed"
+click_child Start
+wait_for "$inventory" '^child BUTTON "Start" 7 .* visible disabled$'
+grep -qE '^child BUTTON "Stop" 2 .* enabled$' "$inventory" || fail "Stop is not enabled while recording"
+grep -qE '^menu "&File" .* grayed$' "$inventory" || fail "the File menu is not grayed while recording"
+# The text's cell row: three quarters down the client area.
+read -r cx cy cw ch < <(grep -E '^client ' "$inventory" | head -1 | awk '{print $3, $4, $5, $6}')
+text_y=$((cy + ch * 3 / 4))
+for _ in $(seq 50); do
+    import -window root "$out_dir/recording.png"
+    below "$(darkest "$out_dir/recording.png" $((cx + cw / 2 - 100)) "$text_y" 200 12)" 0.4 && break
+    sleep 0.1
+done
+below "$(darkest "$out_dir/recording.png" $((cx + cw / 2 - 100)) "$text_y" 200 12)" 0.4 || fail "no \"Recording...\" on the screen"
+sleep 0.5
+click_child Stop
+wait_for "$inventory" '^child BUTTON "Start" 7 .* hidden'
+wait_for "$inventory" '^child BUTTON "Play" 1 .* enabled$'
+kill -0 "$first_pid" 2>/dev/null || fail "the program ended after the recording stopped"
+
 CORVANE_QT_INVENTORY=$work/inventory2 "$program" >"$work/second.log" 2>&1 &
 second_pid=$!
 wait_for "$work/inventory2" '^messagebox "Corvane Error" "Only one copy of this program will run at a time!"'

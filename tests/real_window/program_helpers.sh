@@ -1,0 +1,59 @@
+# Helpers of the tests that drive the whole program with xdotool (sourced,
+# not run, after xvfb_session.sh): places from the Qt host's inventory,
+# clicks, the File menu by mnemonic, and the darkness of the graph area.
+# $inventory names the inventory file.
+
+# The x y width height of the first inventory line matching PATTERN in FILE.
+place_of() { grep -E -- "$2" "$1" | head -1 | sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'; }
+# The same for a child of CLASS with identifier ID.
+child_place() { grep -E -- "^child $2 \"[^\"]*\" $3 " "$1" | head -1 | sed -E 's/.*" [0-9]+ ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'; }
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+# Clicks the middle of the child CLASS ID.
+click_child() {
+    local x y w h
+    read -r x y w h < <(child_place "$inventory" "$1" "$2")
+    [[ -n ${h:-} ]] || fail "no $1 $2 to click"
+    click_at $((x + w / 2)) $((y + h / 2))
+}
+# Clicks the middle of the child CLASS "TEXT" ID, for identifiers that
+# the main window's children share.
+click_child_named() {
+    local x y w h
+    read -r x y w h < <(grep -E -- "^child $1 \"$2\" $3 " "$inventory" | head -1 |
+        sed -E 's/.*" [0-9]+ ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+    [[ -n ${h:-} ]] || fail "no $1 \"$2\" $3 to click"
+    click_at $((x + w / 2)) $((y + h / 2))
+}
+# Clicks the middle of the first inventory line matching PATTERN, a line
+# without an identifier before its place (a menu, a message box's button).
+click_place() {
+    local x y w h
+    read -r x y w h < <(place_of "$inventory" "$1")
+    [[ -n ${h:-} ]] || fail "nothing like '$1' to click"
+    click_at $((x + w / 2)) $((y + h / 2))
+}
+# Opens the menu TITLE (as the inventory names it, "&File") and picks the
+# entry with the mnemonic KEY.
+menu_pick() {
+    local x y w h
+    read -r x y w h < <(place_of "$inventory" "^menu \"$1\"")
+    [[ -n ${h:-} ]] || fail "no menu $1"
+    click_at $((x + w / 2)) $((y + h / 2))
+    wait_for "$inventory" "^popup \"$1\" "
+    xdotool key "$2"
+}
+file_menu() { menu_pick '&File' "$1"; }
+# The part of the client area the graph takes, well inside it: the lower
+# third below the bar, away from the axis labels.  The fraction of it that
+# is dark in the screenshot FILE.
+graph_dark_fraction() {
+    local cx cy cw ch
+    read -r cx cy cw ch < <(grep -E '^client ' "$inventory" | head -1 | awk '{print $3, $4, $5, $6}')
+    convert "$1" -crop "$((cw / 2))x$((ch / 5))+$((cx + cw / 4))+$((cy + ch * 3 / 4))" +repage \
+        -colorspace Gray -threshold 50% -format '%[fx:1-mean]' info:
+}
+# Waits up to SECONDS for the process PID to end, looking every 0.1 s.
+wait_end() {
+    for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
