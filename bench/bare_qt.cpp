@@ -1,11 +1,13 @@
 // A bare Qt Widgets program for the start-up benchmark: one maximised
 // window that paints itself white; with --text it also writes a word in
 // that paint and shows a push button, so the fonts are loaded before the
-// first paint is over, as in any program that shows text.  With
+// first paint is over, as in any program that shows text; --menu adds a
+// menu bar of four menus to that, as a document program shows.  With
 // CORVANE_REPORT_FIRST_PAINT set it writes the wall clock time of its first paint to standard
 // error, as the Qt host does for Corvane, so both are timed the same way.
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -43,8 +45,15 @@ class Window : public QWidget {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool text = argc > 1 && std::strcmp(argv[1], "--text") == 0;
+    const bool menu = argc > 1 && std::strcmp(argv[1], "--menu") == 0;
+    const bool text = menu || (argc > 1 && std::strcmp(argv[1], "--text") == 0);
     Window window(text);
+    if (menu) {
+        auto* bar = new QMenuBar(&window);
+        for (const char* title : {"&File", "&Edit", "&Settings", "&Help"})
+            bar->addMenu(title)->addAction("Open...");
+        bar->adjustSize();
+    }
     if (text) {
         auto* button = new QPushButton("Play", &window);
         button->setGeometry(200, 100, 100, 70);
