@@ -9,13 +9,15 @@
 #include "resources/resources.h"
 
 int main(int argc, char** argv) {
+    // First: the system's audio starts on a thread of the card's while Qt
+    // connects to the display, so Init's check of the card waits for less.
+    card::install_system_card();
     platform::QtHost host("corvane");
     // Held while the program runs: a copy started meanwhile sees it.
     const platform::InstanceLock instance("corvane");
     const HINSTANCE hInstance = platform::load_module(ProgramResources());
     // The program only asks whether a previous instance exists.
     const HINSTANCE hPrevInstance = instance.another_copy_running() ? hInstance : 0;
-    card::install_system_card();
     // The command line is the one file a file manager hands over ("Exec=corvane
     // %f"), passed as it came: a path with spaces is one argument, never split
     // or unquoted again.  The show request is the ordinary one.

@@ -64,18 +64,22 @@ class SdlAudio {
         }
         woken_.notify_one();
         if (thread_.joinable()) thread_.join();  // closes what is left first
+        finish_early_start();
         if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    // Starts the subsystem on a thread of its own while the program goes on
+    // with its start (loading the sound server's library, connecting and
+    // listing its devices takes about 8 ms); start() then waits for it.
+    // Main thread, before any start().
+    void start_early() {
+        if (started_ || early_.joinable()) return;
+        early_ = std::thread([this] { early_result_ = init(); });
     }
     // Starts the subsystem if it is not running yet; a failed start is tried
     // again next time (a sound server may have come up since).  Main thread.
     bool start() {
-        if (started_) return true;
-        // A Qt program must keep its own SIGINT and SIGTERM handling.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_APP_NAME, "Corvane");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Corvane");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Corvane voice");
-        started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        finish_early_start();
+        if (!started_) started_ = init();
         if (!started_) std::fprintf(stderr, "Corvane: no audio: %s\n", SDL_GetError());
         if (started_ && !thread_.joinable()) thread_ = std::thread([this] { run(); });
         return started_;
@@ -113,6 +117,19 @@ class SdlAudio {
   private:
     SdlAudio() = default;
     void run();
+    static bool init() {
+        // A Qt program must keep its own SIGINT and SIGTERM handling.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_APP_NAME, "Corvane");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Corvane");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Corvane voice");
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    void finish_early_start() {
+        if (!early_.joinable()) return;
+        early_.join();
+        started_ = early_result_;
+    }
     SDL_AudioDeviceID open_now(int is_capture, const SDL_AudioSpec& want, SDL_AudioSpec& have,
                                int allowed_changes) {
         std::lock_guard device_lock(device_mutex_);
@@ -120,6 +137,9 @@ class SdlAudio {
     }
 
     bool started_ = false;  // main thread
+    // The early start, joined before anything else of SDL's is called.
+    std::thread early_;
+    bool early_result_ = false;
     std::mutex mutex_;
     std::condition_variable woken_;
     std::vector<SDL_AudioDeviceID> to_close_;
@@ -355,6 +375,9 @@ void SdlAudio::run() {
 
 }  // namespace
 
+void start_sdl_audio_early() {
+    SdlAudio::get()->start_early();
+}
 std::unique_ptr<AudioOutput> make_sdl_output() {
     return std::make_unique<SdlOutput>();
 }

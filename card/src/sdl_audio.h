@@ -17,5 +17,9 @@ std::unique_ptr<AudioOutput> make_sdl_output();
 // Unsigned 8-bit mono capture at the rate asked for; SDL converts.  Closing
 // pauses the device and leaves the closing to the device thread.
 std::unique_ptr<AudioInput> make_sdl_input();
+// Starts SDL's audio on a thread of its own, so that the first open waits
+// only for what is not done yet.  Main thread, after the devices are made
+// (they keep SDL's audio alive).
+void start_sdl_audio_early();
 
 }  // namespace card

@@ -2,6 +2,8 @@
 // SDL2, jumpered as BLASTER says.
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "card/card.h"
 #include "card/install.h"
@@ -10,7 +12,10 @@
 namespace card {
 
 void install_system_card() {
-    install_card(make_sdl_output(), make_sdl_input(), jumpers_from_blaster(std::getenv("BLASTER")));
+    std::unique_ptr<AudioOutput> output = make_sdl_output();
+    std::unique_ptr<AudioInput> input = make_sdl_input();
+    start_sdl_audio_early();
+    install_card(std::move(output), std::move(input), jumpers_from_blaster(std::getenv("BLASTER")));
 }
 
 }  // namespace card
