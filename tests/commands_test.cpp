@@ -31,6 +31,7 @@
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "dialog_template_check.h"
 #include "program_window.h"
 #include "test_support.h"
 #include "voice_file_test.h"
@@ -445,6 +446,27 @@ TEST_F(Commands, EditEntriesStopPlaybackAndSayTheyAreNotThereYet) {
         TearDown();
         SetUp();
     }
+}
+
+// The template as the resource must hold it, each style written out in full
+// so that a wrong style constant shows too.  An icon static's text names
+// its icon.
+TEST(AboutBox, TheTemplate) {
+    constexpr DWORD kRightText = 0x50000002;   // child, visible, SS_RIGHT
+    constexpr DWORD kCentredText = 0x50000001; // child, visible, SS_CENTER
+    constexpr DWORD kIcon = 0x50000003;        // child, visible, SS_ICON
+    constexpr DWORD kPush = 0x50010000;        // child, visible, tab stop, BS_PUSHBUTTON
+    const DLGITEMTEMPLATE expected[] = {
+        {101, "STATIC", "Corvane, Version 2.1", 28, 6, 94, 9, kRightText},
+        {102, "STATIC", "VOC. File Recorder/Player for the Creative Labs SoundBlaster", 11, 22, 101, 26,
+         kCentredText},
+        {104, "STATIC", "VANTO", 4, 3, 15, 16, kIcon},
+        {1, "BUTTON", "OK", 44, 77, 32, 12, kPush},
+    };
+    // WS_POPUP | WS_CAPTION | DS_MODALFRAME: no system menu
+    corvane_test::ExpectDialogTemplate(
+        AboutBoxDialog,
+        {0x80C00080u, 70, 35, 124, 93, "About Corvane", expected, static_cast<UINT>(std::size(expected))});
 }
 
 TEST_F(Commands, AboutBoxShowsItsIconAndTextsAndClosesOnlyThroughOk) {

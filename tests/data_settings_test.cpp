@@ -24,6 +24,7 @@
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
 #include "voice/voice_image.h"
+#include "dialog_template_check.h"
 
 namespace {
 
@@ -133,6 +134,28 @@ class DataSettings : public ::testing::Test {
     platform::HeadlessHost host;
     HWND dialog = 0;
 };
+
+// The template as the resource must hold it, each style written out in full
+// so that a wrong style constant shows too.  Cancel is 4 because 2, which
+// Escape sends, is the rate box's.
+TEST(DataSettingsBox, TheTemplate) {
+    constexpr DWORD kRightText = 0x50000002;  // child, visible, SS_RIGHT
+    constexpr DWORD kPush = 0x50010000;       // child, visible, tab stop, BS_PUSHBUTTON, not the default
+    constexpr DWORD kRateBox = 0x50810000;    // child, visible, border, tab stop, ES_LEFT
+    constexpr DWORD kList = 0x50000203;       // child, visible, CBS_HASSTRINGS, CBS_DROPDOWNLIST, not sorted
+    const DLGITEMTEMPLATE expected[] = {
+        {101, "STATIC", "Sampling Rate", 18, 33, 66, 12, kRightText},
+        {102, "STATIC", "Packing Format", 0, 51, 51, 12, kRightText},
+        {1, "BUTTON", "Ok", 23, 8, 33, 13, kPush},
+        {2, "EDIT", "EDIT", 90, 31, 36, 12, kRateBox},
+        {4, "BUTTON", "Cancel", 89, 8, 40, 13, kPush},
+        {3, "COMBOBOX", "COMBOBOX", 52, 49, 104, 48, kList},
+    };
+    // WS_CAPTION | DS_MODALFRAME | DS_SYSMODAL
+    corvane_test::ExpectDialogTemplate(
+        DataSettingsDialog,
+        {0x00C00082u, 65, 34, 156, 97, "Record", expected, static_cast<UINT>(std::size(expected))});
+}
 
 TEST_F(DataSettings, OpensFromTheMenuWithTheRateAndTheFormatAndEveryName) {
     lSamplingRate = 12345;

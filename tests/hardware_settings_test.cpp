@@ -27,6 +27,7 @@
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "dialog_template_check.h"
 #include "test_support.h"
 
 namespace {
@@ -210,12 +211,6 @@ class HardwareSettingsTest : public ::testing::Test {
 };
 
 TEST(SettingsBox, TheTemplate) {
-    EXPECT_EQ(SettingsBoxDialog.style, 0x80C00080u);
-    EXPECT_STREQ(SettingsBoxDialog.caption, "SoundBlaster Settings");
-    EXPECT_EQ(SettingsBoxDialog.x, 10);
-    EXPECT_EQ(SettingsBoxDialog.y, 35);
-    EXPECT_EQ(SettingsBoxDialog.cx, 181);
-    EXPECT_EQ(SettingsBoxDialog.cy, 95);
     constexpr DWORD kText = WS_CHILD | WS_VISIBLE | SS_LEFT;
     constexpr DWORD kGroup = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
     constexpr DWORD kRadio = WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON;
@@ -238,20 +233,10 @@ TEST(SettingsBox, TheTemplate) {
         {25, "BUTTON", "260", 152, 70, 23, 10, kRadio},
         {5, "STATIC", "0000", 103, 6, 20, 9, kText},
     };
-    ASSERT_EQ(SettingsBoxDialog.itemCount, std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const DLGITEMTEMPLATE& item = SettingsBoxDialog.items[i];
-        const DLGITEMTEMPLATE& want = expected[i];
-        SCOPED_TRACE(testing::Message() << "control " << i << " '" << want.text << "'");
-        EXPECT_EQ(item.id, want.id);
-        EXPECT_STREQ(item.className, want.className);
-        EXPECT_STREQ(item.text, want.text);
-        EXPECT_EQ(item.x, want.x);
-        EXPECT_EQ(item.y, want.y);
-        EXPECT_EQ(item.cx, want.cx);
-        EXPECT_EQ(item.cy, want.cy);
-        EXPECT_EQ(item.style, want.style);
-    }
+    corvane_test::ExpectDialogTemplate(
+        SettingsBoxDialog,
+        {0x80C00080u, 10, 35, 181, 95, "SoundBlaster Settings", expected,
+         static_cast<UINT>(std::size(expected))});
 }
 
 TEST(SettingsBox, WhatTheCardsAnswersSay) {
