@@ -301,7 +301,11 @@ class Transport : public ::testing::Test {
     std::vector<platform::RealModeRegisters> blocks;
 };
 
-enum class Event { Play, Stop, Record, Pause, Start, Timer, Close };
+// The time limit counts from dwTime, the start of the last recording (0
+// before any).  Timer is a WM_TIMER 100 ms after the state was entered, on
+// a clock that starts anew for each case, so short of the limit;
+// TimerAtLimit one 9,000 ms after dwTime.
+enum class Event { Play, Stop, Record, Pause, Start, Timer, TimerAtLimit, Close };
 const char* Name(Event e) {
     switch (e) {
         case Event::Play: return "Play";
@@ -310,6 +314,7 @@ const char* Name(Event e) {
         case Event::Pause: return "Pause";
         case Event::Start: return "Start";
         case Event::Timer: return "WM_TIMER";
+        case Event::TimerAtLimit: return "WM_TIMER at the limit";
         case Event::Close: return "WM_CLOSE";
     }
     return "?";
@@ -331,6 +336,7 @@ TEST_F(Transport, EveryStateAnswersEveryEventAsItsTableSays) {
         {State::Idle, Event::Pause, {}, State::Idle},
         {State::Idle, Event::Start, {}, State::Idle},
         {State::Idle, Event::Timer, {}, State::Idle},
+        {State::Idle, Event::TimerAtLimit, {}, State::Idle},
         {State::Idle, Event::Close, {SpeakerOff}, State::Closed},
 
         {State::Playing, Event::Play, {Play6}, State::Playing},
@@ -338,6 +344,10 @@ TEST_F(Transport, EveryStateAnswersEveryEventAsItsTableSays) {
         {State::Playing, Event::Record, {Stop8}, State::Armed},
         {State::Playing, Event::Pause, {Pause10}, State::Paused},
         {State::Playing, Event::Start, {}, State::Playing},
+        {State::Playing, Event::Timer, {}, State::Playing},
+        // The handler tests neither the timer's id nor bRecord: a timer
+        // message this late sends Stop whatever runs.
+        {State::Playing, Event::TimerAtLimit, {Stop8}, State::Idle},
         {State::Playing, Event::Close, {Stop8, SpeakerOff}, State::Closed},
 
         {State::Paused, Event::Play, {Play6}, State::Paused},
@@ -345,6 +355,8 @@ TEST_F(Transport, EveryStateAnswersEveryEventAsItsTableSays) {
         {State::Paused, Event::Record, {Continue11, Stop8}, State::Armed},
         {State::Paused, Event::Pause, {Continue11}, State::Playing},
         {State::Paused, Event::Start, {}, State::Paused},
+        {State::Paused, Event::Timer, {}, State::Paused},
+        {State::Paused, Event::TimerAtLimit, {Continue11, Stop8}, State::Idle},
         {State::Paused, Event::Close, {Stop8, SpeakerOff}, State::Closed},
 
         {State::Armed, Event::Play, {}, State::Armed, kNoVoice},
@@ -352,6 +364,8 @@ TEST_F(Transport, EveryStateAnswersEveryEventAsItsTableSays) {
         {State::Armed, Event::Record, {Stop8, SpeakerOn}, State::Armed, kSave},
         {State::Armed, Event::Pause, {}, State::Armed},
         {State::Armed, Event::Start, {SpeakerOff, Record7}, State::Recording},
+        {State::Armed, Event::Timer, {}, State::Armed},
+        {State::Armed, Event::TimerAtLimit, {Stop8, SpeakerOn}, State::Idle},
         {State::Armed, Event::Close, {SpeakerOff}, State::Closed},
 
         {State::Recording, Event::Play, {}, State::Recording, kNoVoice},
@@ -360,12 +374,14 @@ TEST_F(Transport, EveryStateAnswersEveryEventAsItsTableSays) {
         {State::Recording, Event::Pause, {}, State::Recording},
         {State::Recording, Event::Start, {}, State::Recording},
         {State::Recording, Event::Timer, {}, State::Recording},
+        {State::Recording, Event::TimerAtLimit, {Stop8, SpeakerOn}, State::Idle},
         {State::Recording, Event::Close, {Stop8, SpeakerOff}, State::Closed},
     };
     for (const Case& c : cases) {
         std::string where = std::string(Name(c.from)) + " + " + Name(c.event);
         SCOPED_TRACE(where);
         TearDown();
+        clock = platform::TestClock{};
         SetUp();
         Enter(c.from);
         std::size_t boxes = host.message_boxes().size();
@@ -378,6 +394,10 @@ TEST_F(Transport, EveryStateAnswersEveryEventAsItsTableSays) {
             case Event::Pause: Command(ID_PAUSE); break;
             case Event::Start: Command(ID_START); break;
             case Event::Timer: SendMessage(hWnd, WM_TIMER, RECORD_TIMER_ID, 0); break;
+            case Event::TimerAtLimit:
+                clock.set_ms(dwTime + 9000);
+                SendMessage(hWnd, WM_TIMER, RECORD_TIMER_ID, 0);
+                break;
             case Event::Close: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
         }
         Pump();
