@@ -8,6 +8,11 @@
 # command line, finds its driver through the data directories and opens
 # the file: no message box, the file's rate beside the bar.
 #
+# The build tree's install_manifest.txt, which the user's uninstall reads,
+# is left as it was: cmake --install rewrites it with the test's files, so
+# the test puts it back (or removes it when there was none), on failure
+# too, and checks that it did.
+#
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR CLOSE_REQUEST_TOOL OUT_DIR
 set -euo pipefail
 build_dir=$(realpath "${1:?usage: install_test.sh BUILD_DIR SOURCE_DIR CLOSE_REQUEST_TOOL OUT_DIR}")
@@ -25,9 +30,49 @@ unset PULSE_SERVER
 
 root=$work/root
 prefix=/usr/local
+
+manifest=$build_dir/install_manifest.txt
+saved_manifest=$work/install_manifest.saved
+# The manifest as it stands: a hash of its bytes, its size, mode and time,
+# or "absent".
+manifest_state() {
+    if [[ -e $manifest ]]; then
+        echo "sha256 $(sha256sum <"$manifest" | cut -d" " -f1), $(stat -c '%s bytes, mode %a, time %Y' "$manifest")"
+    else
+        echo absent
+    fi
+}
+manifest_before=$(manifest_state)
+[[ $manifest_before == absent ]] || cp -p "$manifest" "$saved_manifest"
+manifest_restored=
+restore_manifest() {
+    [[ -z $manifest_restored ]] || return 0
+    if [[ -e $saved_manifest ]]; then
+        cp -p "$saved_manifest" "$manifest"
+    else
+        rm -f "$manifest"
+    fi
+    manifest_restored=1
+}
+# Put back on every way out; an interrupted test exits through the trap.
+trap 'restore_manifest || true; cleanup' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
 echo "== cmake --install into a DESTDIR"
 DESTDIR=$root cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install failed"
+# The install wrote the test's files into the manifest: put it back now,
+# before anything else can fail, and see that it is as it was.
+restore_manifest
+manifest_after=$(manifest_state)
+[[ $manifest_after == "$manifest_before" ]] ||
+    fail "the build tree's install_manifest.txt is not as it was: '$manifest_before' before, '$manifest_after' after"
+if [[ $manifest_before == absent ]]; then
+    echo "the build tree has no install_manifest.txt, as before"
+else
+    echo "the build tree's install_manifest.txt is as it was, $(stat -c %s "$manifest") bytes"
+fi
 
 sizes=(16 24 32 48 64 128 256)
 expected=(bin/corvane share/applications/corvane.desktop share/corvane/ct-voice.drv)
