@@ -4,12 +4,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "full_disk.h"
 #include "platform/headless.h"
 #include "test_support.h"
 #include "win16.h"
@@ -125,6 +130,62 @@ TEST_F(Files, FailedWriteKeepsTheOldFile) {
     EXPECT_LT(_lwrite(h, "abc", 3), 3);
     EXPECT_EQ(_lclose(h), HFILE_ERROR);
     EXPECT_EQ(read_file("keep.voc"), (std::vector<unsigned char>{5, 6}));
+}
+
+// A temporary file beside the target cannot be made when its path would be
+// too long, though the target's is not: a route to writing in place that
+// root takes too.  A save that goes through leaves the new bytes; one cut
+// short by a full disk puts the old ones back, or removes the file it made.
+TEST_F(Files, CreateWithoutATemporaryFileWritesInPlaceAndUndoesAFailedSave) {
+    // A directory whose path leaves room for "t.voc" but not for the
+    // temporary file's longer name.
+    std::filesystem::path deep = std::filesystem::canonical(dir.path());
+    while (deep.string().size() < PATH_MAX - 16) {
+        const std::size_t room = PATH_MAX - 16 - deep.string().size();
+        deep /= std::string(std::min<std::size_t>(200, std::max<std::size_t>(room, 2) - 1), 'd');
+    }
+    std::filesystem::create_directories(deep);
+    const std::string target = (deep / "t.voc").string();
+    ASSERT_LT(target.size(), std::size_t{PATH_MAX});
+    ASSERT_GE((deep / ".corvane-save-XXXXXX").string().size(), std::size_t{PATH_MAX});
+
+    const std::vector<unsigned char> old = {5, 6, 7};
+    const std::vector<char> data(10000, 'n');
+    struct {
+        const char* what;
+        bool existed;
+        rlim_t limit_bytes;  // 0 for none
+        std::optional<std::vector<unsigned char>> after;  // nullopt: no file
+    } cases[] = {
+        {"an old file, written whole", true, 0, std::vector<unsigned char>(data.begin(), data.end())},
+        {"an old file, cut short", true, 4096, old},
+        {"a new file, written whole", false, 0, std::vector<unsigned char>(data.begin(), data.end())},
+        {"a new file, cut short", false, 4096, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(target);
+        if (c.existed) write_file(target, old);
+        HFILE h = OpenFile(target.c_str(), &of, OF_CREATE | OF_WRITE);
+        ASSERT_NE(h, HFILE_ERROR);
+        UINT written = 0;
+        HFILE closed = 0;
+        {
+            std::optional<corvane_test::FullDisk> full;
+            if (c.limit_bytes) full.emplace(c.limit_bytes);
+            written = _lwrite(h, data.data(), static_cast<UINT>(data.size()));
+            closed = _lclose(h);
+        }
+        EXPECT_EQ(written, c.limit_bytes ? c.limit_bytes : data.size());
+        EXPECT_EQ(closed, c.limit_bytes ? HFILE_ERROR : 0);
+        if (c.after) {
+            EXPECT_EQ(read_file(target), *c.after);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(target));
+        }
+        // Nothing but the target, if that, is left.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep), {}), c.after ? 1 : 0);
+    }
 }
 
 TEST_F(Files, CreateRefusesAReadOnlyFile) {

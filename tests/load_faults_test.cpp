@@ -2,8 +2,9 @@
 // cases of voice_file_test.cpp: the chosen name turning into a directory,
 // a FIFO or a dangling link once the dialog has ended; a file this user
 // may not read, and a directory this user may not write in (run as an
-// unprivileged user in a child, since root reads and writes anyway); and a
-// file rewritten to other lengths while the program reads it.
+// unprivileged user in a child, since root reads and writes anyway), with
+// a file there this user may write over; and a file rewritten to other
+// lengths while the program reads it.
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -15,13 +16,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "full_disk.h"
 #include "voice_file_test.h"
 
 namespace {
 
+using corvane_test::FullDisk;
 using corvane_test::read_file;
 using corvane_test::write_file;
 using voice_file_test::Bytes;
@@ -150,6 +154,67 @@ TEST_F(LoadFaults, ASaveIntoADirectoryThisUserMayNotWriteKeepsTheImageAndTheOldF
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("locked")) names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"old.voc"}) << "nothing is left behind";
+}
+
+// Where no temporary file can be made, a file this user may write is saved
+// over in place: a save that goes through leaves the new bytes, one cut
+// short by a full disk puts the old bytes back.
+TEST_F(LoadFaults, ASaveOverAWritableFileInADirectoryThisUserMayNotWriteReplacesItOrKeepsItsOldBytes) {
+    write_file("take.snd", Samples(10000));
+    ASSERT_EQ(Open("take.snd", false), 1);
+    const Bytes image = Image(0, 10033);
+    const Bytes samples = Samples(10000);
+    const Bytes old = Samples(900, 4);
+    const passwd* nobody = ::getpwnam("nobody");
+    struct {
+        const char* what;
+        bool voc;
+        rlim_t limit_bytes;  // 0 for none
+        bool saves;
+    } cases[] = {
+        {".VOC cut short by a full disk", true, 4096, false},
+        {".SND cut short by a full disk", false, 4096, false},
+        {".VOC that goes through", true, 0, true},
+        {".SND that goes through", false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directory("locked");
+        ::chmod("locked", 0755);
+        write_file("locked/old.voc", old);
+        ::chmod("locked/old.voc", 0644);
+        if (nobody && ::geteuid() == 0) {
+            ASSERT_EQ(::chown("locked/old.voc", nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        ::chmod("locked", 0555);
+        bDataSaved = 0;
+        AsNobody([&]() -> std::string {
+            std::strcpy(szFilePath, (root + "locked/").c_str());
+            std::strcpy(szFileName, "old.voc");
+            bVocFile = c.voc ? 1 : 0;
+            const std::size_t boxes = host.message_boxes().size();
+            int saved = 0;
+            {
+                std::optional<FullDisk> full;
+                if (c.limit_bytes) full.emplace(c.limit_bytes);
+                saved = WriteVoiceData();
+            }
+            if (saved != (c.saves ? 1 : 0)) return std::string("WriteVoiceData answered ") + std::to_string(saved);
+            if (c.saves && host.message_boxes().size() != boxes) return "said \"" + LastBox() + "\"";
+            if (!c.saves && LastBox() != "Error writing file old.voc") return "said \"" + LastBox() + "\"";
+            if (bDataSaved != (c.saves ? 1 : 0)) return "bDataSaved is " + std::to_string(bDataSaved);
+            if (Image(0, 10033) != image) return "the image changed";
+            return "";
+        });
+        const Bytes expected = !c.saves ? old : c.voc ? image : samples;
+        EXPECT_EQ(read_file("locked/old.voc"), expected) << (c.saves ? "the new bytes" : "the old bytes");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("locked"))
+            names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"old.voc"}) << "nothing is left behind";
+        ::chmod("locked", 0755);
+        std::filesystem::remove_all("locked");
+    }
 }
 
 // Rewrites the file in place, over and over, between a long and a short

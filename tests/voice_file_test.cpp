@@ -4,16 +4,17 @@
 
 #include "voice_file_test.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <optional>
 
+#include "full_disk.h"
+
 namespace {
 
+using corvane_test::FullDisk;
 using corvane_test::read_file;
 using corvane_test::write_file;
 using voice_file_test::Block;
@@ -356,27 +357,6 @@ TEST_F(FailedSaves, AReadOnlyDirectoryTakesNoNewFile) {
     ExpectNothingChanged("Error opening file new.voc");
     EXPECT_TRUE(std::filesystem::is_empty("locked"));
 }
-
-// A disk that fills up during the write: the file size limit stops every
-// user's writes, root's too, the way a full disk does.
-class FullDisk {
-public:
-    explicit FullDisk(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FullDisk() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t old_handler_;
-};
 
 TEST_F(FailedSaves, AFullDiskKeepsTheOldFileAndLeavesNothingBehind) {
     const Bytes old = Samples(100, 9);

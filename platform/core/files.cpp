@@ -1,7 +1,9 @@
 // OpenFile and the _l file calls over POSIX descriptors.  OF_CREATE writes
 // into a temporary file beside the target, which replaces the target only
 // when _lclose finds that every write went through; a full disk or any
-// other failure leaves the old file as it was.
+// other failure leaves the old file as it was.  Where no temporary file can
+// be made (a directory this user may not create files in), the target is
+// written in place, and a failed save puts its old bytes back.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "paths.h"
 #include "win16/kernel.h"
@@ -30,6 +34,11 @@ struct OpenedFile {
     std::string replace_path;  // the target a temporary file replaces at close
     std::string temp_path;
     bool failed = false;
+    // A target written in place: its path, and what it held before, put
+    // back when the save fails; none for a file the save made, which a
+    // failed save removes.
+    std::string in_place_path;
+    std::optional<std::vector<char>> old_bytes;
 };
 
 std::map<int, OpenedFile>& opened() {
@@ -84,6 +93,87 @@ void fill(OFSTRUCT* of, const std::string& path, UINT error) {
 constexpr UINT kFileNotFound = 2;
 constexpr UINT kAccessDenied = 5;
 
+// The whole of an open file, from its start; nullopt when a read fails.
+std::optional<std::vector<char>> read_all(int fd) {
+    std::vector<char> bytes;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return bytes;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        at += n;
+    }
+}
+
+// Makes the file hold exactly `bytes`, on the disk; false when any step
+// failed.
+bool put_back(int fd, const std::vector<char>& bytes) {
+    if (::ftruncate(fd, 0) != 0) return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// No temporary file beside the target (a directory we may not create files
+// in, or no room in the path for the longer name): write the target in
+// place.  Its old bytes are kept first, since the truncation
+// would lose them to a write that fails; a file we may write but not read
+// is refused for that reason.  The target is resolved already, so a link
+// in its place is new.
+HFILE open_in_place(const std::string& target, OFSTRUCT* of) {
+    std::optional<std::vector<char>> old_bytes;
+    int fd = open_regular(target.c_str(), O_RDWR | O_NOFOLLOW);
+    if (fd >= 0) {
+        old_bytes = read_all(fd);
+        if (!old_bytes || ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            fill(of, target, kAccessDenied);
+            return HFILE_ERROR;
+        }
+    } else if (errno == ENOENT) {
+        // Exclusive, so a file that came meanwhile is not taken for ours.
+        fd = open_regular(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    }
+    if (fd < 0) {
+        fill(of, target, kAccessDenied);
+        return HFILE_ERROR;
+    }
+    OpenedFile file;
+    file.in_place_path = target;
+    file.old_bytes = std::move(old_bytes);
+    opened()[fd] = std::move(file);
+    fill(of, target, 0);
+    return fd;
+}
+
+// _lclose of a file written in place: it stays only when every write, the
+// fsync and the close went through; otherwise it gets its old bytes back,
+// or goes when the save made it.
+HFILE close_in_place(int fd, const OpenedFile& file) {
+    bool ok = !file.failed && ::fsync(fd) == 0;
+    if (!ok && file.old_bytes) put_back(fd, *file.old_bytes);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        // Closed after all, with its data in doubt: through the name again.
+        if (file.old_bytes) {
+            int again = open_regular(file.in_place_path.c_str(), O_WRONLY | O_NOFOLLOW);
+            if (again >= 0) {
+                put_back(again, *file.old_bytes);
+                ::close(again);
+            }
+        }
+    }
+    if (ok) return 0;
+    if (!file.old_bytes) ::unlink(file.in_place_path.c_str());
+    return HFILE_ERROR;
+}
+
 HFILE open_for_create(const std::string& name, OFSTRUCT* of) {
     std::string target = name;
     struct stat st;
@@ -105,25 +195,17 @@ HFILE open_for_create(const std::string& name, OFSTRUCT* of) {
     }
     std::string pattern = join_path(directory_of(target), ".corvane-save-XXXXXX");
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        // A directory we may not write in: write the file in place instead.
-        // The target is resolved already, so a link in its place is new.
-        fd = open_regular(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-        if (fd < 0) {
-            fill(of, target, kAccessDenied);
-            return HFILE_ERROR;
-        }
-        opened()[fd] = OpenedFile{};
-        fill(of, target, 0);
-        return fd;
-    }
+    if (fd < 0) return open_in_place(target, of);
     mode_t mode = existed ? (st.st_mode & 07777) : [] {
         mode_t mask = ::umask(0);
         ::umask(mask);
         return static_cast<mode_t>(0666 & ~mask);
     }();
     ::fchmod(fd, mode);
-    opened()[fd] = OpenedFile{target, pattern, false};
+    OpenedFile file;
+    file.replace_path = target;
+    file.temp_path = pattern;
+    opened()[fd] = std::move(file);
     fill(of, target, 0);
     return fd;
 }
@@ -299,8 +381,9 @@ UINT _lwrite(HFILE hFile, FarPtr<const void> buffer, UINT count) {
 HFILE _lclose(HFILE hFile) {
     auto it = platform::opened().find(hFile);
     if (it == platform::opened().end()) return HFILE_ERROR;
-    platform::OpenedFile file = it->second;
+    platform::OpenedFile file = std::move(it->second);
     platform::opened().erase(it);
+    if (!file.in_place_path.empty()) return platform::close_in_place(hFile, file);
     bool ok = !file.failed;
     if (!file.temp_path.empty() && ok) ok = ::fsync(hFile) == 0;
     if (::close(hFile) != 0) ok = false;
