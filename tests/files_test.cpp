@@ -1,5 +1,5 @@
-// Files: OpenFile's styles and bare-name search, 16-bit transfers into DOS
-// memory, and saves that cannot destroy the old file.
+// Files: OpenFile's styles and bare-name search and its order, 16-bit
+// transfers into DOS memory, and saves that cannot destroy the old file.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 
 #include "platform/dos.h"
 #include "full_disk.h"
+#include "paths.h"
 #include "platform/headless.h"
 #include "test_support.h"
 #include "win16.h"
@@ -86,6 +87,38 @@ TEST_F(Files, BareNamesAreSearchedInTheDataDirectories) {
     ASSERT_NE(h, HFILE_ERROR);
     EXPECT_EQ(std::string(of.szPathName), (dir.path() / "data/corvane/ct-voice.drv").string());
     _lclose(h);
+}
+
+// The whole order, for each way the environment may name the places.
+// share/corvane under the program's directory's parent is where an install
+// with any prefix put the driver, whatever XDG_DATA_DIRS says.
+TEST_F(Files, BareNamesAreSearchedInThisOrder) {
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string program_dir = program.parent_path().string();
+    const std::string installed = (program.parent_path().parent_path() / "share/corvane").string();
+    struct {
+        const char* what;
+        const char* data_home;
+        const char* data_dirs;
+        const char* path;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"everything named", "/x/data", "/a:/b", "/p1:/p2",
+         {".", "/x/data/corvane", "/a/corvane", "/b/corvane", installed, program_dir, "/p1", "/p2"}},
+        {"the XDG defaults, no PATH", "", "", "",
+         {".", "/h/.local/share/corvane", "/usr/local/share/corvane", "/usr/share/corvane", installed, program_dir}},
+        {"empty entries in the lists", "", ":/a::", "::/p1:",
+         {".", "/h/.local/share/corvane", "/a/corvane", installed, program_dir, "/p1"}},
+    };
+    corvane_test::ScopedEnv home("HOME", "/h");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Set but empty counts as unset.
+        corvane_test::ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
+        corvane_test::ScopedEnv data_dirs("XDG_DATA_DIRS", c.data_dirs);
+        corvane_test::ScopedEnv path("PATH", c.path);
+        EXPECT_EQ(platform::search_directories(), c.order);
+    }
 }
 
 TEST_F(Files, PromptAsksToRetryAndCancelGivesUp) {

@@ -275,7 +275,12 @@ std::vector<std::string> search_directories() {
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         self[n] = 0;
-        dirs.push_back(directory_of(self));
+        // Installed under any prefix, the driver is in PREFIX/share/corvane
+        // beside PREFIX/bin.  The program's path is resolved already, so
+        // its directory's parent is PREFIX itself.
+        const std::string program_dir = directory_of(self);
+        dirs.push_back(join_path(directory_of(program_dir), "share/corvane"));
+        dirs.push_back(program_dir);
     }
     if (const char* path = std::getenv("PATH")) {
         std::string p = path;

@@ -24,7 +24,11 @@ enum class EntryKind { Any, File };
 // link to one): no directory, FIFO or device.
 std::optional<std::string> find_entry(const std::string& directory, const std::string& name,
                                       EntryKind kind = EntryKind::Any);
-// Where a bare file name is looked for, in order.
+// Where a bare file name is looked for, in order: the current directory,
+// the XDG data directories' corvane/ (XDG_DATA_HOME, else
+// ~/.local/share; then XDG_DATA_DIRS, else /usr/local/share and
+// /usr/share), share/corvane under the program's directory's parent, the
+// program's directory, then PATH.
 std::vector<std::string> search_directories();
 
 }  // namespace platform
