@@ -1,14 +1,23 @@
 // Voice files: ReadVoiceData through the file name dialog, WriteVoiceData
 // as ".VOC" and ".SND", New with the save question; byte-exact round trips
-// and every failure with its message, over a temporary tree.
+// and every failure with its message, over a temporary tree.  Reads that
+// come short are provoked through a kernel file and through fanotify.
 
 #include "voice_file_test.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <optional>
+#include <thread>
 
 #include "full_disk.h"
 
@@ -290,6 +299,108 @@ TEST_F(VoiceFiles, ReadThatBringsLessThanTheFilesLengthIsReportedAndReleased) {
     ExpectBox(0, "Error reading file uevent_seqnum", "Corvane Error", kErrorFlags);
     EXPECT_EQ(dos::block_count(), 0u);
     EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+// Stands between one file and its readers through fanotify's permission
+// events (which need root): every read waits for it.  Before the read
+// numbered `at_read` (from 1) it shrinks the file to `shrink_to` bytes, or
+// refuses that read when there is no size.  Its thread only answers events.
+class ReadGate {
+public:
+    ReadGate(const char* path, int at_read, std::optional<off_t> shrink_to)
+        : at_read_(at_read), shrink_to_(shrink_to) {
+        file_ = ::open(path, O_WRONLY | O_CLOEXEC);
+        fan_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        stop_ = ::eventfd(0, EFD_CLOEXEC);
+        if (file_ < 0 || fan_ < 0 || stop_ < 0 || ::fanotify_mark(fan_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, path) != 0)
+            return;
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ReadGate() {
+        if (thread_.joinable()) {
+            const std::uint64_t one = 1;
+            if (::write(stop_, &one, sizeof one) == sizeof one) thread_.join();
+            else thread_.detach();
+        }
+        for (int fd : {file_, fan_, stop_})
+            if (fd >= 0) ::close(fd);
+    }
+    bool watching() const { return thread_.joinable(); }
+    int reads() const { return reads_.load(); }
+
+private:
+    void Serve() {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        for (;;) {
+            pollfd fds[] = {{fan_, POLLIN, 0}, {stop_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents) return;
+            if (!(fds[0].revents & POLLIN)) continue;
+            ssize_t n = ::read(fan_, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (; FAN_EVENT_OK(event, n); event = FAN_EVENT_NEXT(event, n)) {
+                if (event->fd < 0) continue;
+                bool deny = false;
+                if ((event->mask & FAN_ACCESS_PERM) && ++reads_ == at_read_) {
+                    if (shrink_to_) deny = ::ftruncate(file_, *shrink_to_) != 0;
+                    else deny = true;
+                }
+                const fanotify_response answer{event->fd, deny ? __u32{FAN_DENY} : __u32{FAN_ALLOW}};
+                if (::write(fan_, &answer, sizeof answer) < 0) return;
+                ::close(event->fd);
+            }
+        }
+    }
+    const int at_read_;
+    const std::optional<off_t> shrink_to_;
+    int file_ = -1;
+    int fan_ = -1;
+    int stop_ = -1;
+    std::atomic<int> reads_{0};
+    std::thread thread_;
+};
+
+// The largest file goes in two pieces, 32,768 bytes and then 32,767: each
+// must be checked, the second as much as the first.
+TEST_F(VoiceFiles, LargestVocThatReadsShortOrFailsInEitherPieceIsReportedAndReleased) {
+    const Bytes largest = VocFile(VoiceBlock(166, 0, Samples(65535 - 26 - 6 - 1))) + Bytes{0};
+    ASSERT_EQ(largest.size(), 65535u);
+    struct {
+        const char* what;
+        int at_read;
+        std::optional<off_t> shrink_to;  // else that read fails
+        int reads;  // the read calls made; a short one is tried again until one brings nothing
+    } cases[] = {
+        {"shrinks after its length was taken", 1, 40000, 3},
+        {"shrinks to its first piece", 1, 32768, 2},
+        {"shrinks between the pieces", 2, 40000, 3},
+        {"its second piece fails", 2, std::nullopt, 2},
+        {"its first piece fails", 1, std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("largest.voc", largest);
+        const std::size_t boxes = host.message_boxes().size();
+        const int descriptors = OpenDescriptors();
+        {
+            ReadGate gate("largest.voc", c.at_read, c.shrink_to);
+            if (!gate.watching()) GTEST_SKIP() << "no fanotify permission events here (they need root)";
+            ChooseInDialog("largest.voc", true);
+            EXPECT_EQ(ReadVoiceData(), 0);
+            EXPECT_EQ(gate.reads(), c.reads) << "the fault came where the case says";
+        }
+        ExpectBox(boxes, "Error reading file largest.voc", "Corvane Error", kErrorFlags);
+        EXPECT_EQ(dos::block_count(), 0u);
+        EXPECT_EQ(bDataFileLoaded, 0);
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "the file was closed";
+    }
+    // Unhindered, the same file loads whole in those two reads.
+    write_file("largest.voc", largest);
+    ReadGate gate("largest.voc", 0, std::nullopt);
+    ASSERT_EQ(Open("largest.voc", true), 1);
+    EXPECT_EQ(gate.reads(), 2);
+    EXPECT_EQ(Image(0, largest.size()), largest);
 }
 
 TEST_F(VoiceFiles, VocCutInsideItsHeaderIsReadThenRejected) {
