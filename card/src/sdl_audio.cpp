@@ -30,22 +30,27 @@ using Clock = std::chrono::steady_clock;
 // for it; only while it runs, so an idle program never wakes.
 constexpr auto kRunningCheck = std::chrono::milliseconds(200);
 
-// 512 frames at 48 kHz, 10.7 ms a period.  Half of it broke the sound
+// 2048 frames at 48 kHz, 42.7 ms a period.  SDL's PulseAudio output wakes
+// several times a period, so the period sets the CPU a playing voice
+// takes: 1.7% of a core at 512 frames, 1.1% at 1024, 0.9% at 2048.  A
+// longer one delays Stop and Pause by as much (the server plays out what
+// it holds) and makes each close wait twice as long.  256 broke the sound
 // (the server ran dry) on a busy machine.
-constexpr int kOutputPeriodFrames = 512;
+constexpr int kOutputPeriodFrames = 2048;
 
 class SdlOutput;
 class SdlInput;
 
 // SDL's audio subsystem, started when a device first opens and stopped
 // when the last device object goes; and the card's device thread, which
-// closes devices (SDL_CloseAudioDevice waits about 20 ms for the device's
+// closes devices (SDL_CloseAudioDevice waits two periods for the device's
 // thread to end, which the caller must not) and lets idle outputs go.
 //
 // `mutex()` guards the outputs' shared state and the list of devices to
-// close.  SDL neither opens nor closes devices safely at the same time on
-// two threads, so each open and close also holds the device lock; a Play
-// that meets a close in progress waits for it, at most one close.
+// close.  SDL does not open two devices safely at once, so opens hold the
+// device lock.  A close may run beside an open: it touches only its own
+// device and connection, and a Play right on a Stop must not wait out the
+// old stream's drain.
 class SdlAudio {
   public:
     static std::shared_ptr<SdlAudio> get() {
@@ -351,10 +356,7 @@ void SdlAudio::run() {
             SDL_AudioDeviceID device = to_close_.back();
             to_close_.pop_back();
             lock.unlock();
-            {
-                std::lock_guard device_lock(device_mutex_);
-                SDL_CloseAudioDevice(device);  // waits for the device's thread
-            }
+            SDL_CloseAudioDevice(device);  // waits for the device's thread
             lock.lock();
             --closes_pending_;
             closed_.notify_all();

@@ -8,7 +8,7 @@
 
 namespace card {
 
-// Float stereo output at the device's own rate (48 kHz asked for), 512
+// Float stereo output at the device's own rate (48 kHz asked for), 2048
 // frames a period.  Its stream at the sound server lives only while the
 // card plays: once nothing plays (Stop, Pause, a voice's end) it is closed
 // on the card's device thread, so an idle program takes no CPU and the

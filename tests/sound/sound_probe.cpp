@@ -195,9 +195,10 @@ int PlayAndStop(const char* path) {
     regs.es = HIWORD(block);
     regs.edi = static_cast<DWORD>(file[20] | file[21] << 8);
     regs = CallDriver(ctvoice::kOutputVoice, regs, "Play");
-    if (DriverCallFailed(regs) || DriverStatus() == 0) return Fail("nothing plays");
-    // Long enough for the device to play the file's start and reach
-    // whatever follows it.
+    if (DriverCallFailed(regs)) return Fail("Play failed");
+    // The file's start is 32 ms of silence, less than one device period, so
+    // the status word may have fallen already.  Long enough for the device
+    // to play the file's start and reach whatever follows it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     WORD status_before_stop = DriverStatus();
     auto stopping = Clock::now();
