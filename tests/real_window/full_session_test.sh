@@ -5,11 +5,12 @@
 # the microphone, and xdotool for the hands.  In one run: start (the window
 # maximised by the window manager), File > Open a VOC written by sox, Play
 # (heard at the speaker as sox decodes the file), Pause (the speaker falls
-# silent) and Play again, Stop, Settings > Data File to 11025 Hz, Save As
-# ".SND" (the file holds exactly the samples), Record for 2 s from the tone,
-# Stop, File > Exit answered Yes and saved as ".VOC", which sox reads back
-# as the recorded tone.  Settings > Hardware and the About box are opened
-# and closed on the way, for their screenshots.
+# silent) and Play again, Stop, Play, Pause and Pause again (the voice goes
+# on from where it stopped, not from its start), Settings > Data File to
+# 11025 Hz, Save As ".SND" (the file holds exactly the samples), Record for
+# 2 s from the tone, Stop, File > Exit answered Yes and saved as ".VOC",
+# which sox reads back as the recorded tone.  Settings > Hardware and the
+# About box are opened and closed on the way, for their screenshots.
 #
 # Each step says its name; a failure says which step failed, and the
 # screenshot of that moment is kept as OUT_DIR/full_session_failed.png.
@@ -64,6 +65,53 @@ capture_end() {
     wait "$capture_pid" 2>/dev/null || true
     capture_pid=
 }
+# The parts of a capture of a voice that pauses once: where the sound
+# begins, where it last sounds before 200 ms or more without it, the RMS of
+# that gap (50 ms in from either side), where the sound comes back and its
+# RMS over the 200 ms after that, and the frequency (zero crossings over
+# 25 ms) at the start, just before the gap and just after it.  Places in
+# seconds into the capture; RMS of 32768.  Without a gap, the end is the
+# last sound and the return is the capture's end.
+pause_parts() {
+    od -An -v -td2 -w2 "$1" | awk -v rate=48000 '
+        function abs(v) { return v < 0 ? -v : v }
+        function frequency(from, to,   i, crossings) {
+            if (from < 1) from = 1
+            if (to > n) to = n
+            for (i = from; i < to; i++) if ((x[i - 1] < 0) != (x[i] < 0)) crossings++
+            return to > from ? crossings / 2 / ((to - from) / rate) : 0
+        }
+        function rms(from, to,   i, sum) {
+            if (to > n) to = n
+            for (i = from; i < to; i++) sum += x[i] * x[i]
+            return to > from ? sqrt(sum / (to - from)) : 0
+        }
+        { x[n++] = $1 + 0 }
+        END {
+            for (i = 0; i < n; i++) if (abs(x[i]) > peak) peak = abs(x[i])
+            loud = peak > 4 ? 0.25 * peak : 1
+            for (onset = 0; onset < n && abs(x[onset]) <= loud; onset++) {}
+            end = n; back = n; last = onset
+            for (i = onset; i < n; i++) {
+                if (abs(x[i]) <= loud) continue
+                if (i - last >= 0.2 * rate) { end = last; back = i; break }
+                last = i
+            }
+            if (back == n) end = last
+            window = int(0.025 * rate); margin = int(0.05 * rate)
+            printf "%.4f %.4f %.1f %.4f %.1f %.0f %.0f %.0f\n", onset / rate, end / rate,
+                rms(end + margin, back - margin), back / rate, rms(back, back + int(0.2 * rate)),
+                frequency(onset, onset + window), frequency(end - window, end),
+                frequency(back, back + window)
+        }'
+}
+# Where in the sweep (seconds from its start) the frequency F lies: sox's
+# sweep rises exponentially.  A frequency measured over the 25 ms after a
+# place belongs to 12.5 ms after it.
+sweep_place() {
+    awk -v f="$1" -v t="$sweep_seconds" -v low="$sweep_low" -v high="$sweep_high" \
+        'BEGIN { printf "%.3f", (f > 0 ? t * log(f / low) / log(high / low) : -1) - 0.0125 }'
+}
 
 begin "the window manager"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -76,7 +124,8 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did 
 
 cd "$work"
 # 1.5 s of a sweep at 8000 Hz: one voice block, time constant 131.
-sox -n -r 8000 -b 8 -e unsigned sweep.voc synth 1.5 sine 200-4000 vol 0.8
+sweep_seconds=1.5 sweep_low=200 sweep_high=4000
+sox -n -r 8000 -b 8 -e unsigned sweep.voc synth "$sweep_seconds" sine "$sweep_low-$sweep_high" vol 0.8
 sox sweep.voc -t raw -e signed -b 16 -c 1 -r 48000 reference.s16
 tc=$(od -An -tu1 -j30 -N1 sweep.voc | tr -d ' ')
 length=$(od -An -tu1 -j27 -N3 sweep.voc | awk '{print $1 + 256 * $2 + 65536 * $3}')
@@ -148,6 +197,36 @@ sleep 0.5
 capture_end
 quiet=$(rms stopped.s16)
 below "$quiet" 30 || fail "the speaker is not silent after Stop: RMS $quiet"
+
+begin "Play, Pause (silence) and Pause again (on from where it stopped)"
+# One capture of it all.  Play starts the voice at its beginning; Pause
+# holds it; the second Pause lets it go on at the sample where it stopped,
+# so the sweep comes back at the frequency it was cut off at, not at its
+# lowest.
+capture_start continued.s16
+click_child BUTTON 1
+sleep 0.6
+click_child BUTTON 4
+sleep 0.5
+click_child BUTTON 4
+sleep 0.4
+capture_end
+click_child BUTTON 2
+read -r onset paused gap_rms back back_rms f_start f_paused f_back < <(pause_parts continued.s16)
+echo "sound from $onset s, paused at $paused s (gap RMS $gap_rms), back at $back s (RMS $back_rms);" \
+    "$f_start Hz at the start, $f_paused Hz before the pause, $f_back Hz after it"
+below "$(sweep_place "$f_start")" 0.1 ||
+    fail "Play did not start the voice at its beginning: $f_start Hz at first"
+played=$(awk -v a="$onset" -v b="$paused" 'BEGIN { printf "%.3f", b - a }')
+below 0.3 "$played" || fail "the voice played only $played s before the pause: too little to tell"
+below 0.3 "$(awk -v a="$paused" -v b="$back" 'BEGIN { print b - a }')" ||
+    fail "the pause lasted only from $paused s to $back s into the capture"
+below "$gap_rms" 30 || fail "the speaker is not silent while paused: RMS $gap_rms"
+below 1000 "$back_rms" || fail "the voice is not heard after the second Pause: RMS $back_rms"
+resumed=$(sweep_place "$f_back")
+awk -v a="$played" -v b="$resumed" 'BEGIN { exit !(b - a < 0.1 && a - b < 0.1) }' ||
+    fail "the second Pause went on at $resumed s into the voice ($f_back Hz), not at $played s where it paused"
+echo "paused $played s into the voice, went on at $resumed s"
 
 begin "Settings > Hardware, Cancel"
 menu_pick '&Settings' h
