@@ -78,7 +78,12 @@ class SdlAudio {
     // Main thread, before any start().
     void start_early() {
         if (started_ || early_.joinable()) return;
-        early_ = std::thread([this] { early_result_ = init(); });
+        early_ = std::thread([this] {
+            early_result_ = init();
+            // SDL keeps per-thread state (its error text) that only its own
+            // threads free at their end.
+            SDL_TLSCleanup();
+        });
     }
     // Starts the subsystem if it is not running yet; a failed start is tried
     // again next time (a sound server may have come up since).  Main thread.
