@@ -136,7 +136,9 @@ TEST_F(LoadFaults, ASaveIntoADirectoryThisUserMayNotWriteKeepsTheImageAndTheOldF
     const Bytes old = Samples(40, 3);
     std::filesystem::create_directory("locked");
     write_file("locked/old.voc", old);
-    ::chmod("locked/old.voc", 0644);
+    // Not this user's to write, whoever runs the suite (a file it may
+    // write is saved over in place: the test after this one).
+    ::chmod("locked/old.voc", 0444);
     ::chmod("locked", 0555);
     AsNobody([&]() -> std::string {
         for (const char* name : {"new.voc", "old.voc"}) {
