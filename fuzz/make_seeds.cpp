@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         write(top / "card_chain" / (std::string(chain.name) + "_calls"),
               Bytes{2, 7, 0xC1, 0x02, 0x0B, 0x03, 0x40, 0x04, 0x00} + chain.blocks);
     }
-    // ".SND": raw samples, short and one past the longest image.
+    // ".SND": raw samples, a short one and an empty one.
     write(top / "voice_open" / "short.snd", Bytes{0} + Ramp(300));
     write(top / "voice_open" / "empty.snd", Bytes{0});
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sanitizer and fuzz steps of the test command (scripts/setup.sh test):
 #   - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-#     (build-asan), leaks checked, suppressed only inside libdbus
+#     (build-asan), leaks checked, suppressed only inside libdbus and libpulse
 #     (tests/sanitizers/lsan.supp says why);
 #   - the card, driver and transport test programs built with
 #     ThreadSanitizer (build-tsan);
