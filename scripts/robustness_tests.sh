@@ -47,15 +47,27 @@ tsan_programs=(tests/sound/corvane_card_tests tests/sound/corvane_driver_tests
 tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread \
         -DCORVANE_WITH_QT=OFF >/dev/null &&
-        cmake --build build-tsan --target corvane_card_tests corvane_driver_tests corvane_transport_card_tests ||
+        cmake --build build-tsan --target corvane_card_tests corvane_driver_tests corvane_transport_card_tests \
+            sound_probe voice_driver_file ||
         return 1
     local program status=0
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     for program in "${tsan_programs[@]}"; do
         echo "-- $program"
         # A hang is a failure here too.
-        TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 900 "build-tsan/$program" --gtest_brief=1 ||
-            status=1
+        timeout 900 "build-tsan/$program" --gtest_brief=1 || status=1
     done
+    # The test programs drive the card on one thread; these run it on SDL's
+    # dummy driver, so the card's device thread and SDL's audio thread meet
+    # Play, Stop and Terminate on the main one.
+    echo "-- sound_probe on SDL's dummy driver"
+    local drv=$PWD/build-tsan/ct-voice.drv probe=$PWD/build-tsan/tests/sound/sound_probe
+    SDL_AUDIODRIVER=dummy timeout 300 bash tests/sound/run_endless_loop_stop.sh "$probe" "$drv" || status=1
+    local voice
+    voice=$(mktemp -d)
+    (cd "$voice" && cp "$drv" . && sox -n -r 8000 -b 8 -e unsigned tone.voc synth 0.5 sine 440 &&
+        SDL_AUDIODRIVER=dummy timeout 300 "$probe" play tone.voc) || status=1
+    rm -rf "$voice"
     return $status
 }
 
