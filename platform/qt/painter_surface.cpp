@@ -29,7 +29,9 @@ constexpr QRgb kWhitePixel = 0xFFFFFFFF;  // qRgb(255, 255, 255), as fill(Qt::wh
 
 PainterSurface::PainterSurface(HWND hwnd, QWidget* shown_on)
     : hwnd_(hwnd), shown_on_(shown_on), font_(shown_on->font()), metrics_(font_) {
-    fit_to_client();
+    // The image is made when the program first draws: by then its window
+    // has the size it is shown at, and an image of the size it was
+    // created at would only be copied and thrown away.
 }
 
 PainterSurface::~PainterSurface() {
