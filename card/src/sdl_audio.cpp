@@ -1,6 +1,7 @@
 #include "sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +20,67 @@ namespace card {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// SDL is loaded, not linked.  Linked, its library and the thirty others it
+// needs (sound servers, X, Wayland, codecs) were loaded and bound before
+// main, on the way to the first paint, and stayed in the scope of every
+// symbol Qt binds; loaded, they come in on the early start's thread while
+// Qt connects to the display, and only SDL itself looks into them.
+struct SdlLibrary {
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_GetError) GetError = nullptr;
+    decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
+    decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
+    decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice = nullptr;
+    std::string missing;  // why it could not be loaded; empty once loaded
+
+    bool loaded() const { return missing.empty(); }
+};
+
+template <class Function>
+bool bind(void* library, const char* name, Function& function, std::string& missing) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (!function && missing.empty()) missing = std::string("no ") + name + " in SDL2";
+    return function != nullptr;
+}
+
+// Loaded once, by whichever thread asks first; never unloaded, as SDL's
+// threads may outlive any owner here.
+const SdlLibrary& sdl() {
+    static const SdlLibrary library = [] {
+        SdlLibrary l;
+        void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            l.missing = why ? why : "libSDL2-2.0.so.0 not found";
+            return l;
+        }
+        bind(handle, "SDL_SetHint", l.SetHint, l.missing);
+        bind(handle, "SDL_InitSubSystem", l.InitSubSystem, l.missing);
+        bind(handle, "SDL_QuitSubSystem", l.QuitSubSystem, l.missing);
+        bind(handle, "SDL_GetError", l.GetError, l.missing);
+        bind(handle, "SDL_TLSCleanup", l.TLSCleanup, l.missing);
+        bind(handle, "SDL_OpenAudioDevice", l.OpenAudioDevice, l.missing);
+        bind(handle, "SDL_CloseAudioDevice", l.CloseAudioDevice, l.missing);
+        bind(handle, "SDL_PauseAudioDevice", l.PauseAudioDevice, l.missing);
+        bind(handle, "SDL_GetAudioDeviceStatus", l.GetAudioDeviceStatus, l.missing);
+        bind(handle, "SDL_LockAudioDevice", l.LockAudioDevice, l.missing);
+        bind(handle, "SDL_UnlockAudioDevice", l.UnlockAudioDevice, l.missing);
+        return l;
+    }();
+    return library;
+}
+
+// SDL's last error, or why SDL is not there.
+const char* sdl_error() {
+    return sdl().loaded() ? sdl().GetError() : sdl().missing.c_str();
+}
 
 // A paused SDL device is not a stopped stream: its thread goes on feeding
 // silence to the sound server, which then keeps the sink awake.  So an
@@ -70,19 +134,28 @@ class SdlAudio {
         woken_.notify_one();
         if (thread_.joinable()) thread_.join();  // closes what is left first
         finish_early_start();
-        if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (early_device_ != 0) sdl().CloseAudioDevice(early_device_);
+        if (started_) sdl().QuitSubSystem(SDL_INIT_AUDIO);
     }
     // Starts the subsystem on a thread of its own while the program goes on
-    // with its start (loading the sound server's library, connecting and
-    // listing its devices takes about 8 ms); start() then waits for it.
-    // Main thread, before any start().
+    // with its start (loading SDL and the sound server's library,
+    // connecting and listing its devices takes about 8 ms), and opens an
+    // output there the way the card's first open would, so that open only
+    // takes the format it found; start() then waits for it.  Main thread,
+    // before any start().
     void start_early() {
         if (started_ || early_.joinable()) return;
         early_ = std::thread([this] {
             early_result_ = init();
+            if (early_result_) {
+                SDL_AudioSpec want = output_spec(48000, 2, nullptr, nullptr), have;
+                early_device_ = sdl().OpenAudioDevice(nullptr, 0, &want, &have,
+                                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+                if (early_device_ != 0) early_format_ = OutputFormat{have.freq, have.channels};
+            }
             // SDL keeps per-thread state (its error text) that only its own
             // threads free at their end.
-            SDL_TLSCleanup();
+            if (sdl().loaded()) sdl().TLSCleanup();
         });
     }
     // Starts the subsystem if it is not running yet; a failed start is tried
@@ -90,9 +163,34 @@ class SdlAudio {
     bool start() {
         finish_early_start();
         if (!started_) started_ = init();
-        if (!started_) std::fprintf(stderr, "Corvane: no audio: %s\n", SDL_GetError());
+        if (!started_) std::fprintf(stderr, "Corvane: no audio: %s\n", sdl_error());
         if (started_ && !thread_.joinable()) thread_ = std::thread([this] { run(); });
+        if (started_ && early_device_ != 0) {
+            std::lock_guard lock(mutex_);
+            close_soon(early_device_);
+            early_device_ = 0;
+        }
         return started_;
+    }
+    // The format of the output the early start opened, once: the first
+    // output's open is then already checked.  Main thread, after start().
+    std::optional<OutputFormat> take_early_format() {
+        std::optional<OutputFormat> format = early_format_;
+        early_format_.reset();
+        return format;
+    }
+    // What the card's outputs ask SDL for.
+    static SDL_AudioSpec output_spec(int rate_hz, int channels, SDL_AudioCallback callback,
+                                     void* userdata) {
+        SDL_AudioSpec want;
+        std::memset(&want, 0, sizeof want);
+        want.freq = rate_hz;
+        want.format = AUDIO_F32SYS;
+        want.channels = static_cast<Uint8>(channels);
+        want.samples = kOutputPeriodFrames;
+        want.callback = callback ? callback : &SdlAudio::silence;
+        want.userdata = userdata;
+        return want;
     }
 
     std::mutex& mutex() { return mutex_; }
@@ -127,13 +225,19 @@ class SdlAudio {
   private:
     SdlAudio() = default;
     void run();
+    // The early output is never unpaused; SDL still wants a callback.
+    static void SDLCALL silence(void*, Uint8* stream, int bytes) {
+        std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    }
     static bool init() {
+        const SdlLibrary& l = sdl();
+        if (!l.loaded()) return false;
         // A Qt program must keep its own SIGINT and SIGTERM handling.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_APP_NAME, "Corvane");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Corvane");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Corvane voice");
-        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        l.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        l.SetHint(SDL_HINT_APP_NAME, "Corvane");
+        l.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Corvane");
+        l.SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Corvane voice");
+        return l.InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
     void finish_early_start() {
         if (!early_.joinable()) return;
@@ -143,13 +247,15 @@ class SdlAudio {
     SDL_AudioDeviceID open_now(int is_capture, const SDL_AudioSpec& want, SDL_AudioSpec& have,
                                int allowed_changes) {
         std::lock_guard device_lock(device_mutex_);
-        return SDL_OpenAudioDevice(nullptr, is_capture, &want, &have, allowed_changes);
+        return sdl().OpenAudioDevice(nullptr, is_capture, &want, &have, allowed_changes);
     }
 
     bool started_ = false;  // main thread
     // The early start, joined before anything else of SDL's is called.
     std::thread early_;
     bool early_result_ = false;
+    SDL_AudioDeviceID early_device_ = 0;  // paused, closed by start()
+    std::optional<OutputFormat> early_format_;
     std::mutex mutex_;
     std::condition_variable woken_;
     std::vector<SDL_AudioDeviceID> to_close_;
@@ -170,12 +276,21 @@ class SdlOutput final : public AudioOutput {
     bool open(RenderCallback render) override {
         close();
         if (!audio_->start()) return false;
+        if (std::optional<OutputFormat> early = audio_->take_early_format()) {
+            // The early start's output opened: that was the check.
+            std::lock_guard lock(audio_->mutex());
+            render_ = std::move(render);
+            format_ = *early;
+            open_ = true;
+            audio_->add_output(this);
+            return true;
+        }
         std::unique_lock lock(audio_->mutex());
         render_ = std::move(render);
         SDL_AudioSpec have;
         device_ = open_device(lock, 48000, 2, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE, have);
         if (device_ == 0) {
-            std::fprintf(stderr, "Corvane: no audio output: %s\n", SDL_GetError());
+            std::fprintf(stderr, "Corvane: no audio output: %s\n", sdl_error());
             render_ = nullptr;
             return false;
         }
@@ -208,13 +323,13 @@ class SdlOutput final : public AudioOutput {
                 SDL_AudioSpec have;
                 device_ = open_device(lock, format_.rate_hz, format_.channels, 0, have);
                 if (device_ == 0) {
-                    std::fprintf(stderr, "Corvane: audio output lost: %s\n", SDL_GetError());
+                    std::fprintf(stderr, "Corvane: audio output lost: %s\n", sdl_error());
                     return false;
                 }
             }
             // The card's answer counts from this run on (see fill).
             run_count_.fetch_add(1);
-            SDL_PauseAudioDevice(device_, 0);
+            sdl().PauseAudioDevice(device_, 0);
         }
         audio_->wake();
         return true;
@@ -225,12 +340,12 @@ class SdlOutput final : public AudioOutput {
     // Answers when it wants to be asked again.
     Clock::time_point tend(Clock::time_point now) {
         if (device_ == 0) return Clock::time_point::max();
-        if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        if (sdl().GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
             // Lost (its sound server went away): SDL calls the callback no
             // more, so the card hears it from here, under the device's lock.
-            SDL_LockAudioDevice(device_);
+            sdl().LockAudioDevice(device_);
             render_(std::span<float>());
-            SDL_UnlockAudioDevice(device_);
+            sdl().UnlockAudioDevice(device_);
             let_go();
             return Clock::time_point::max();
         }
@@ -242,21 +357,14 @@ class SdlOutput final : public AudioOutput {
   private:
     SDL_AudioDeviceID open_device(std::unique_lock<std::mutex>& lock, int rate_hz, int channels,
                                   int allowed_changes, SDL_AudioSpec& have) {
-        SDL_AudioSpec want;
-        std::memset(&want, 0, sizeof want);
-        want.freq = rate_hz;
-        want.format = AUDIO_F32SYS;
-        want.channels = static_cast<Uint8>(channels);
-        want.samples = kOutputPeriodFrames;
-        want.callback = &SdlOutput::fill;
-        want.userdata = this;
+        SDL_AudioSpec want = SdlAudio::output_spec(rate_hz, channels, &SdlOutput::fill, this);
         return audio_->open_device(lock, 0, want, have, allowed_changes);
     }
     // Pauses the device, so its callback has run for the last time, and
     // hands it to the device thread to close.  Under the audio mutex.
     void let_go() {
         if (device_ == 0) return;
-        SDL_PauseAudioDevice(device_, 1);
+        sdl().PauseAudioDevice(device_, 1);
         audio_->close_soon(device_);
         device_ = 0;
     }
@@ -305,11 +413,11 @@ class SdlInput final : public AudioInput {
         // No changes allowed: SDL converts to exactly this.
         device_ = audio_->open_device(lock, 1, want, have, 0);
         if (device_ == 0) {
-            std::fprintf(stderr, "Corvane: no audio input: %s\n", SDL_GetError());
+            std::fprintf(stderr, "Corvane: no audio input: %s\n", sdl_error());
             capture_ = nullptr;
             return false;
         }
-        SDL_PauseAudioDevice(device_, 0);
+        sdl().PauseAudioDevice(device_, 0);
         lost_ = false;
         audio_->add_input(this);
         audio_->wake();
@@ -319,7 +427,7 @@ class SdlInput final : public AudioInput {
         if (device_ == 0) return;
         // Paused, its callback has run for the last time; the device thread
         // closes it.
-        SDL_PauseAudioDevice(device_, 1);
+        sdl().PauseAudioDevice(device_, 1);
         {
             std::lock_guard lock(audio_->mutex());
             audio_->remove_input(this);
@@ -334,11 +442,11 @@ class SdlInput final : public AudioInput {
     // microphone is lost.  Answers when it wants to be asked again.
     Clock::time_point tend(Clock::time_point now) {
         if (device_ == 0 || lost_) return Clock::time_point::max();
-        if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return now + kRunningCheck;
+        if (sdl().GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return now + kRunningCheck;
         lost_ = true;
-        SDL_LockAudioDevice(device_);
+        sdl().LockAudioDevice(device_);
         capture_(std::span<const std::uint8_t>());
-        SDL_UnlockAudioDevice(device_);
+        sdl().UnlockAudioDevice(device_);
         return Clock::time_point::max();
     }
 
@@ -361,7 +469,7 @@ void SdlAudio::run() {
             SDL_AudioDeviceID device = to_close_.back();
             to_close_.pop_back();
             lock.unlock();
-            SDL_CloseAudioDevice(device);  // waits for the device's thread
+            sdl().CloseAudioDevice(device);  // waits for the device's thread
             lock.lock();
             --closes_pending_;
             closed_.notify_all();
