@@ -11,6 +11,12 @@
 #        (defaults: build-release, BUILD_DIR/bench-results.txt)
 # STARTUP_RUNS, LATENCY_ROUNDS, IDLE_SECONDS shorten or lengthen it.
 set -euo pipefail
+# A desktop session has a message bus.  Without one, Qt and SDL each try to
+# start one (a fork and a search of PATH) at every start, which no user's
+# start pays.
+if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
+fi
 here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 build=$(realpath "${1:-build-release}")
 out=${2:-$build/bench-results.txt}
@@ -93,11 +99,19 @@ one_start() {
 }
 
 echo "== Start to first paint and peak memory, $startup_runs runs each"
+# The two programs start by turns, so a change in the machine's load
+# falls on both alike.
+corvane_command=("$corvane")
+bare_command=("$bare" --menu)
+one_start "${corvane_command[@]}" >/dev/null  # warm the caches
+one_start "${bare_command[@]}" >/dev/null
+: >"$work/corvane.starts"
+: >"$work/bare_qt.starts"
+for _ in $(seq "$startup_runs"); do
+    one_start "${corvane_command[@]}" >>"$work/corvane.starts"
+    one_start "${bare_command[@]}" >>"$work/bare_qt.starts"
+done
 for name in corvane bare_qt; do
-    command=("$corvane")
-    [[ $name == bare_qt ]] && command=("$bare" --menu)
-    one_start "${command[@]}" >/dev/null  # warm the caches
-    for _ in $(seq "$startup_runs"); do one_start "${command[@]}"; done >"$work/$name.starts"
     figure "startup_${name}_ms" "$(awk '{ print $1 / 1000 }' "$work/$name.starts" | median)"
     figure "peak_${name}_mb" "$(awk '{ print $2 / 1024 }' "$work/$name.starts" | median)"
     echo "$name: $(value "startup_${name}_ms") ms, $(value "peak_${name}_mb") MB"

@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libsoxr-dev
           libgtest-dev libgmock-dev libbenchmark-dev libx11-dev)
 if [[ $mode == test || $mode == bench ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils
-               sox libsox-fmt-pulse ffmpeg openbox desktop-file-utils clang)
+               sox libsox-fmt-pulse ffmpeg openbox desktop-file-utils clang dbus-daemon)
 fi
 
 missing=()
