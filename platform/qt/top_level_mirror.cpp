@@ -1,14 +1,11 @@
 #include "top_level_mirror.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "platform/input.h"
 
@@ -60,42 +57,6 @@ void fill(Menu* menu, HWND hwnd, HMENU source) {
                              [hwnd, id] { choose_menu_item(hwnd, id); });
         }
     }
-}
-
-// A window manager frames, places and sizes a window it maps in its own
-// time, and the program paints right after ShowWindow.  So the show waits
-// (at most this long) until the window is on the screen: the program then
-// paints once, at the size the user sees, instead of first at a size the
-// manager then changes (a drawing and an image of the window's size
-// thrown away).  Only the window's own events come meanwhile; the user's
-// input waits, and what a host hands on is posted, never sent.
-constexpr int kShowWaitMs = 500;
-
-class ExposeWatch : public QObject {
-  public:
-    ExposeWatch(QWindow* window, QEventLoop* loop) : window_(window), loop_(loop) {
-        window_->installEventFilter(this);
-    }
-    ~ExposeWatch() override { window_->removeEventFilter(this); }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Expose) loop_->quit();
-        return false;
-    }
-
-  private:
-    QWindow* window_;
-    QEventLoop* loop_;
-};
-
-void wait_until_exposed(QWidget* frame) {
-    QWindow* window = frame->windowHandle();
-    if (!window || window->isExposed()) return;
-    QEventLoop loop;
-    const ExposeWatch watch(window, &loop);
-    QTimer::singleShot(kShowWaitMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace
@@ -165,7 +126,6 @@ Size TopLevelMirror::show(int show_command, Size client) {
                 frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
             if (screen) frame_->setGeometry(screen->availableGeometry());
             frame_->showMaximized();
-            wait_until_exposed(frame_);
             break;
         }
         case SW_SHOWMINIMIZED:
@@ -175,7 +135,6 @@ Size TopLevelMirror::show(int show_command, Size client) {
             break;
         default:
             frame_->showNormal();
-            wait_until_exposed(frame_);
             break;
     }
     if (frame_->layout()) frame_->layout()->activate();
