@@ -266,6 +266,43 @@ TEST_F(QtHost, DrawingOutsideAPaintStaysUntilTheNextErasingRepaint) {
     EXPECT_EQ(Shown(client, 10, 3), QColor(Qt::white));
 }
 
+// A change of height alone keeps the image's rows where they are; rows
+// given back after a shrink are the background again, so an erase, which
+// writes only what differs from a row's background, finds them white.
+TEST_F(QtHost, RowsAWindowGetsBackAfterAShrinkAreWhite) {
+    ShowWindow(top, SW_SHOWNORMAL);
+    HWND button = Child("BUTTON", "Play", WS_VISIBLE, 1);
+    MoveWindow(button, 300, 0, 10, 10, TRUE);
+    Frame()->resize(320, 200 + Frame()->findChild<QMenuBar*>()->height());
+    Pump();
+    QWidget* client = Button("Play")->parentWidget();
+    ASSERT_EQ(client->size(), QSize(320, 200));
+    HDC hdc = GetDC(top);
+    for (int y : {20, 150, 190}) {
+        MoveTo(hdc, 0, y);
+        LineTo(hdc, 100, y);
+    }
+    ReleaseDC(top, hdc);
+    Pump(1);
+    ASSERT_EQ(Shown(client, 10, 150), QColor(Qt::black));
+    const int bar = Frame()->findChild<QMenuBar*>()->height();
+    Frame()->resize(320, 120 + bar);
+    Pump();
+    ASSERT_EQ(client->size(), QSize(320, 120));
+    Frame()->resize(320, 200 + bar);
+    Pump();
+    ASSERT_EQ(client->size(), QSize(320, 200));
+    for (int y : {20, 150, 190}) EXPECT_EQ(Shown(client, 10, y), QColor(Qt::white)) << y;
+    // And what is drawn there now shows.
+    hdc = GetDC(top);
+    MoveTo(hdc, 0, 190);
+    LineTo(hdc, 100, 190);
+    ReleaseDC(top, hdc);
+    Pump(1);
+    EXPECT_EQ(Shown(client, 10, 190), QColor(Qt::black));
+    EXPECT_EQ(Shown(client, 10, 150), QColor(Qt::white));
+}
+
 TEST_F(QtHost, TheProgramsPaintShowsAndItsMetricsAreTheFonts) {
     paint_text = true;
     ShowWindow(top, SW_SHOWNORMAL);

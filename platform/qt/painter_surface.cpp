@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -45,7 +46,23 @@ void PainterSurface::fit_to_client() {
         view ? QSize(std::max(view->client_width, 1), std::max(view->client_height, 1))
              : QSize(1, 1);
     if (image_.size() == size) return;
-    QImage next(size, QImage::Format_RGB32);
+    const qsizetype stride = qsizetype{size.width()} * 4;
+    if (size.width() == image_.width() && size.height() <= pixel_rows_ &&
+        image_.constBits() == pixels_.get()) {
+        // Only the height changes (a menu bar or a frame coming in), and the
+        // rows it keeps stay where they are: no second image beside this
+        // one, no copy.  Rows taken back from the buffer are white again.
+        const int old_height = image_.height();
+        image_ = QImage(pixels_.get(), size.width(), size.height(), stride, QImage::Format_RGB32);
+        for (int y = old_height; y < size.height(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(pixels_.get() + y * stride), size.width(),
+                        kWhitePixel);
+        rows_.resize(static_cast<std::size_t>(size.height()));
+        return;
+    }
+    // The pixels are the surface's own, so a change of height keeps them.
+    std::unique_ptr<uchar[]> pixels(new uchar[static_cast<std::size_t>(stride * size.height())]);
+    QImage next(pixels.get(), size.width(), size.height(), stride, QImage::Format_RGB32);
     next.fill(Qt::white);
     std::vector<Row> rows(static_cast<std::size_t>(size.height()));
     if (!image_.isNull()) {
@@ -68,6 +85,8 @@ void PainterSurface::fit_to_client() {
         }
     }
     image_ = std::move(next);
+    pixels_ = std::move(pixels);
+    pixel_rows_ = size.height();
     rows_ = std::move(rows);
 }
 

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -100,7 +101,9 @@ class PainterSurface : public Surface {
     QWidget* shown_on_;
     QFont font_;
     QFontMetrics metrics_;  // of font_, measured once
-    QImage image_;
+    std::unique_ptr<uchar[]> pixels_;  // room for pixel_rows_ rows
+    int pixel_rows_ = 0;
+    QImage image_;  // over pixels_, its rows at their full width
     QPainter painter_;
     uchar* bits_ = nullptr;  // the image's pixels while a painter is on it
     int depth_ = 0;
