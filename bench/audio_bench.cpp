@@ -43,6 +43,7 @@
 #include "driver/ct_voice.h"
 #include "platform/headless.h"
 #include "platform/module.h"
+#include "program_session.h"
 #include "resources/resources.h"
 #include "test_support.h"
 #include "voice/voice_image.h"
@@ -73,40 +74,12 @@ double Median(std::vector<double> v) {
 
 // The program's main window with the system's card, as start-up makes it.
 bool OpenMainWindow(platform::HeadlessHost& host) {
-    card::install_system_card();
-    platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-    HINSTANCE instance = platform::load_module(ProgramResources());
-    WNDCLASS wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = WNDPROC;
-    wc.hInstance = instance;
-    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-    wc.lpszMenuName = "VANTO";
-    wc.lpszClassName = szClassName;
-    if (!RegisterClass(&wc)) return false;
-    HWND window = CreateWindow(szClassName, "Corvane", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                               instance, nullptr);
-    for (const auto& box : host.message_boxes())
-        std::fprintf(stderr, "audio_bench: \"%s\"\n", box.text.c_str());
-    return window != 0 && dwDosMemoryDriver != 0 && host.message_boxes().empty();
+    return corvane_test::OpenProgramWithSystemCard(host, "audio_bench");
 }
 
 // The file as the program's voice image, as Open leaves it.
 bool LoadImage(const std::vector<unsigned char>& file) {
-    if (file.size() < 27 || file.size() > 0xFFFF) return false;
-    dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(file.size()));
-    if (!dwDosMemoryData) return false;
-    wDataSelector = LOWORD(dwDosMemoryData);
-    hDosMemoryData = LockSegment(wDataSelector);
-    lpVoiceData = MAKELP<char>(wDataSelector, 0);
-    _fmemcpy(lpVoiceData, file.data(), file.size());
-    bVocFile = 1;
-    lFileLength = static_cast<LONG>(file.size());
-    if (SetPointers() != 1) return false;
-    bDataFileLoaded = 1;
-    bDataSaved = 1;
-    return true;
+    return corvane_test::LoadVoiceImage(file);
 }
 
 void PressPlay() { SendMessage(hWnd, WM_COMMAND, ID_PLAY, 0); }

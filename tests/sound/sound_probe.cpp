@@ -61,7 +61,7 @@
 #include "platform/headless.h"
 #include "platform/module.h"
 #include "resources/resources.h"
-#include "program_window.h"
+#include "program_session.h"
 #include "test_support.h"
 #include "voice/voice_image.h"
 
@@ -95,32 +95,13 @@ bool WaitWhileBusy(double seconds) {
 // start-up makes it: its creation loads the driver (Init).  False, with
 // what the program said, when the driver did not come up.
 bool OpenMainWindow(platform::HeadlessHost& host) {
-    card::install_system_card();
-    platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-    HINSTANCE instance = platform::load_module(ProgramResources());
-    HWND window = corvane_test::CreateProgramWindow(instance);
-    for (const auto& box : host.message_boxes())
-        std::fprintf(stderr, "sound_probe: \"%s\"\n", box.text.c_str());
-    return window != 0 && dwDosMemoryDriver != 0 && host.message_boxes().empty();
+    return corvane_test::OpenProgramWithSystemCard(host, "sound_probe");
 }
 
 // A VOC file as the program's voice image, loaded and saved, as Open
 // leaves it.
 bool LoadImage(const char* path) {
-    std::vector<unsigned char> file = corvane_test::read_file(path);
-    if (file.size() < 27 || file.size() > 0xFFFF) return false;
-    dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(file.size()));
-    if (!dwDosMemoryData) return false;
-    wDataSelector = LOWORD(dwDosMemoryData);
-    hDosMemoryData = LockSegment(wDataSelector);
-    lpVoiceData = MAKELP<char>(wDataSelector, 0);
-    _fmemcpy(lpVoiceData, file.data(), file.size());
-    bVocFile = 1;
-    lFileLength = static_cast<LONG>(file.size());
-    if (SetPointers() != 1) return false;
-    bDataFileLoaded = 1;
-    bDataSaved = 1;
-    return true;
+    return corvane_test::LoadVoiceImage(corvane_test::read_file(path));
 }
 
 // The user's buttons.
