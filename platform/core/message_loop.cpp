@@ -4,6 +4,7 @@
 // messages are made when they are taken, never queued, so they cannot pile
 // up.
 
+#include "platform/device_messages.h"
 #include "window_manager.h"
 
 namespace platform {
@@ -11,6 +12,9 @@ namespace {
 
 bool take_posted(MSG* msg) {
     WindowManager& m = window_manager();
+    // What devices posted joins the queue behind what was posted before.
+    for (const MSG& posted : take_device_messages())
+        if (posted.hwnd == 0 || IsWindow(posted.hwnd)) m.posted.push_back(posted);
     if (m.posted.empty()) return false;
     *msg = m.posted.front();
     m.posted.pop_front();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/device_messages.h"
 #include "platform/host.h"
 #include "platform/window_view.h"
 #include "win16/gdi.h"
@@ -137,6 +138,7 @@ void reset_windows() {
     m.system_classes_registered = false;
     m.window_limit = 0xF000;
     m.posted.clear();
+    forget_device_messages();
     m.quit_posted = false;
     m.quit_code = 0;
     m.depth = 0;

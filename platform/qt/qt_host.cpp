@@ -5,6 +5,7 @@
 
 #include "platform/qt_host.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include "dialog_mirror.h"
 #include "inventory.h"
 #include "message_box.h"
+#include "platform/device_messages.h"
 #include "platform/input.h"
 #include "platform/window_view.h"
 #include "top_level_mirror.h"
@@ -64,9 +66,14 @@ struct QtHost::Impl {
 
 QtHost::QtHost(const char* program_name) : impl_(std::make_unique<Impl>(program_name)) {
     set_host(this);
+    // A device's message ends the wait in processEvents; wakeUp may be
+    // called from any thread.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        set_device_wake([dispatcher] { dispatcher->wakeUp(); });
 }
 
 QtHost::~QtHost() {
+    set_device_wake(nullptr);
     if (host() == this) set_host(nullptr);
     // Every mirror's widgets are guarded, so the order does not matter.
     impl_->mirrors.clear();
