@@ -5,6 +5,7 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/hardware_settings_dialog.h"
 #include "dialogs/data_settings_dialog.h"
+#include "driver/ct_voice.h"
 #include "driver/transport.h"
 #include "resources/resources.h"
 #include "view/rate_control.h"
@@ -27,6 +28,9 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_HSCROLL:
             return ScrollRate(wParam, lParam);
+        case ctvoice::kCardFailsMessage:
+            CardFails(hwnd);
+            return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -22,21 +22,6 @@ static BYTE irq[4];
 constexpr WORD IOADDR_FIRST = 0x210;
 constexpr WORD IOADDR_STEP = 0x10;
 
-LPCSTR InitFailureText(WORD wResult) {
-    switch (wResult) {
-        case ctvoice::kInitCardFails:
-            return "Voice card fails!";
-        case ctvoice::kInitIoAddressFails:
-            return "I/O read-write fails!";
-        case ctvoice::kInitIrqFails:
-            return "IRQ for DMA fails!";
-        default:
-            // An answer the driver does not publish, or no answer at all
-            // (a driver that could not be entered).
-            return "Voice driver fails!";
-    }
-}
-
 static RMODE_CALL CallDriver(RMODE_CALL RealModeRegs, WORD wFunction) {
     RealModeRegs.ebx = wFunction;
     return CT_VOICEDriver(RealModeRegs);
@@ -85,7 +70,7 @@ static BOOL HardSettingsOk(HWND hDlg) {
     *bpIRQ = bIRQ;
     *wpInitFlag1 = ctvoice::kInitWordValue;
     *bpInitFlag2 = ctvoice::kInitByteValue;
-    RealModeRegs = CallDriver(RealModeRegs, ctvoice::kInitialise);
+    RealModeRegs = InitialiseCard(RealModeRegs);
     WORD wResult = DriverCallFailed(RealModeRegs) ? 0xFFFF : LOWORD(RealModeRegs.eax);
     if (wResult == ctvoice::kInitOk) {
         EndDialog(hDlg, 1);

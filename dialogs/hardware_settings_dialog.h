@@ -15,7 +15,3 @@ extern FARPROC lpfnHardSettingsDlgProc;
 // driver.  bCancel is 1 afterwards unless the dialog initialised the card.
 void HardwareSettings(HWND hwnd);
 BOOL HARDSETTINGSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
-
-// What the dialog says when function 3 answers wResult (not 0), caption
-// "CT-VOICE".
-LPCSTR InitFailureText(WORD wResult);

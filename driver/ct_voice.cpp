@@ -35,6 +35,31 @@ int DriverCallFailed(const RMODE_CALL& rregs) {
     return (rregs.flags & CARRY_FLAG) ? 1 : 0;
 }
 
+LPCSTR InitFailureText(WORD wResult) {
+    switch (wResult) {
+        case ctvoice::kInitCardFails:
+            return "Voice card fails!";
+        case ctvoice::kInitIoAddressFails:
+            return "I/O read-write fails!";
+        case ctvoice::kInitIrqFails:
+            return "IRQ for DMA fails!";
+        default:
+            // An answer the driver does not publish, or no answer at all
+            // (a driver that could not be entered).
+            return "Voice driver fails!";
+    }
+}
+
+RMODE_CALL InitialiseCard(RMODE_CALL rregs) {
+    rregs.ebx = ctvoice::kInitialise;
+    rregs.edx = hWnd;
+    return CT_VOICEDriver(rregs);
+}
+
+void CardFails(HWND hwnd) {
+    MessageBox(hwnd, InitFailureText(ctvoice::kInitCardFails), "CT-VOICE", MB_OK | MB_ICONEXCLAMATION);
+}
+
 WORD DriverStatus() {
     if (dwDosMemoryDriver == 0 || !wpStatusWord) return 0;
     return *wpStatusWord;
@@ -74,8 +99,7 @@ int Init() {
     _lclose(hFile);
     wpStatusWord = (lpVoiceDriver + ctvoice::kStatusWordOffset).as<WORD>();
 
-    RealModeRegs.ebx = ctvoice::kInitialise;
-    RealModeRegs = CT_VOICEDriver(RealModeRegs);
+    RealModeRegs = InitialiseCard(RealModeRegs);
     // A driver that could not be entered is never taken for initialised.
     if (!DriverCallFailed(RealModeRegs) && LOWORD(RealModeRegs.eax) == ctvoice::kInitOk) return 1;
 

@@ -32,6 +32,16 @@ int Init();
 RMODE_CALL CT_VOICEDriver(RMODE_CALL rregs);
 // 1 when the call that returned this block could not enter the driver.
 int DriverCallFailed(const RMODE_CALL& rregs);
+// Initialises the card (function 3) in the caller's register block, naming
+// the main window as the one the card tells when its sound fails later.
+RMODE_CALL InitialiseCard(RMODE_CALL rregs);
+// What the program says when function 3 answers wResult (not 0), caption
+// "CT-VOICE".
+LPCSTR InitFailureText(WORD wResult);
+// The card's notice (ctvoice::kCardFailsMessage) that a voice or a
+// recording stopped because its sound could not go on: told as a failing
+// card is.
+void CardFails(HWND hwnd);
 // The driver's status word, read once; 0 when no driver is loaded.
 WORD DriverStatus();
 

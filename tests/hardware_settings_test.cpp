@@ -124,6 +124,7 @@ class HardwareSettingsTest : public ::testing::Test {
                     regs.eax = 0xABCD0000u | version;
                     break;
                 case ctvoice::kInitialise: {
+                    init_windows.push_back(regs.edx);
                     std::uint16_t answer = 0;
                     if (!init_answers.empty()) answer = init_answers.front(), init_answers.pop_front();
                     regs.eax = (regs.eax & 0xFFFF0000u) | answer;
@@ -208,6 +209,7 @@ class HardwareSettingsTest : public ::testing::Test {
     std::uint16_t version = 0x010F;
     std::deque<std::uint16_t> init_answers;
     std::vector<DriverCall> calls;
+    std::vector<DWORD> init_windows;  // DX of each function 3
 };
 
 TEST(SettingsBox, TheTemplate) {
@@ -331,6 +333,9 @@ TEST_P(OkWithoutAClick, ReinitialisesWithTheImagesValuesAndAsksNothing) {
     EXPECT_TRUE(host.message_boxes().empty()) << "no question after OK without a click";
     EXPECT_EQ(bCancel, 0);
     EXPECT_EQ(FileNow(), loaded) << "nothing written";
+    // Init's and the dialog's: both name the main window to be told of a
+    // card that fails later.
+    EXPECT_EQ(init_windows, (std::vector<DWORD>{hWnd, hWnd}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, OkWithoutAClick,

@@ -19,33 +19,42 @@ std::size_t frames_due(std::uint64_t& total_ms, std::uint32_t ms, int rate_hz) {
 CapturingOutput::CapturingOutput(OutputFormat format, std::size_t period_frames)
     : format_(format), period_frames_(std::max<std::size_t>(1, period_frames)) {}
 
-bool CapturingOutput::open(RenderCallback render) {
+bool CapturingOutput::open(OutputCallbacks callbacks) {
     if (!available_) return false;
-    render_ = std::move(render);
+    callbacks_ = std::move(callbacks);
     open_ = true;
-    paused_ = true;
+    running_ = false;
+    paused_ = false;
     ++open_count_;
     return true;
 }
 
 void CapturingOutput::close() {
     open_ = false;
-    render_ = nullptr;
+    running_ = false;
+    callbacks_ = {};
 }
 
-bool CapturingOutput::set_paused(bool paused) {
-    if (!paused && !available_) {
-        paused_ = true;
-        return false;
-    }
-    paused_ = paused;
+bool CapturingOutput::start() {
+    running_ = false;
+    if (!open_ || !available_) return false;
+    running_ = true;
+    paused_ = false;
+    ++start_count_;
     return true;
+}
+
+void CapturingOutput::stop() {
+    running_ = false;
+    paused_ = false;
 }
 
 void CapturingOutput::lose() {
     available_ = false;
-    paused_ = true;
-    if (open_) card_has_more_ = render_(std::span<float>());
+    card_has_more_ = false;
+    if (!running_) return;
+    running_ = false;
+    callbacks_.lost();
 }
 
 void CapturingOutput::run_frames(std::size_t frames) {
@@ -55,9 +64,16 @@ void CapturingOutput::run_frames(std::size_t frames) {
         std::size_t period = std::min(frames, period_frames_);
         std::size_t at = played_.size();
         played_.resize(at + period * channels, 0.0f);
-        // A paused device plays silence without asking the card.
-        if (!paused_)
-            card_has_more_ = render_(std::span<float>(played_.data() + at, period * channels));
+        // A held or idle device plays silence without asking the card.
+        if (running_ && !paused_) {
+            Rendered rendered =
+                callbacks_.render(std::span<float>(played_.data() + at, period * channels));
+            card_has_more_ = rendered.more;
+            if (!rendered.more) {
+                running_ = false;
+                callbacks_.played_out();
+            }
+        }
         frames -= period;
     }
 }
@@ -69,9 +85,9 @@ void CapturingOutput::run_ms(std::uint32_t ms) {
 CapturingInput::CapturingInput(std::size_t period_samples)
     : period_samples_(std::max<std::size_t>(1, period_samples)) {}
 
-bool CapturingInput::open(int rate_hz, CaptureCallback capture) {
+bool CapturingInput::open(int rate_hz, InputCallbacks callbacks) {
     if (!available_) return false;
-    capture_ = std::move(capture);
+    callbacks_ = std::move(callbacks);
     open_ = true;
     lost_ = false;
     rate_hz_ = rate_hz;
@@ -83,12 +99,12 @@ bool CapturingInput::open(int rate_hz, CaptureCallback capture) {
 
 void CapturingInput::close() {
     open_ = false;
-    capture_ = nullptr;
+    callbacks_ = {};
 }
 
 void CapturingInput::lose() {
     available_ = false;
-    if (open_) capture_(std::span<const std::uint8_t>());
+    if (open_ && !lost_) callbacks_.lost();
     lost_ = true;
 }
 
@@ -100,7 +116,7 @@ void CapturingInput::run_samples(std::size_t samples) {
         for (std::size_t i = 0; i < count; ++i) period[i] = source_ ? source_(delivered_ + i) : 128;
         delivered_ += count;
         samples -= count;
-        capture_(period);
+        callbacks_.capture(period);
     }
 }
 

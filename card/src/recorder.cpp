@@ -20,10 +20,12 @@ bool Recorder::start(std::span<std::byte> destination, int rate_hz, std::uint16_
     token_ = token;
     full_.store(false);
     store_status(status_word_, token_);
-    if (!input_->open(rate_hz,
-                      [this](std::span<const std::uint8_t> samples) { capture(samples); })) {
+    InputCallbacks callbacks{[this](std::span<const std::uint8_t> samples) { capture(samples); },
+                             [this] { lost(); }};
+    if (!input_->open(rate_hz, std::move(callbacks))) {
         clear_status_if(status_word_, token_);
         status_word_ = nullptr;
+        if (failed_) failed_();
         return false;
     }
     return true;
@@ -42,12 +44,6 @@ void Recorder::tidy() {
 
 void Recorder::capture(std::span<const std::uint8_t> samples) {
     if (full_.load(std::memory_order_relaxed)) return;
-    if (samples.empty()) {
-        // The microphone is lost: what came so far is the recording.
-        full_.store(true);
-        clear_status_if(status_word_, token_);
-        return;
-    }
     std::size_t count = std::min(samples.size(), capacity_ - written_);
     std::memcpy(destination_ + written_, samples.data(), count);
     written_ += count;
@@ -55,6 +51,14 @@ void Recorder::capture(std::span<const std::uint8_t> samples) {
         full_.store(true);
         clear_status_if(status_word_, token_);
     }
+}
+
+void Recorder::lost() {
+    // What came so far is the recording.  A recording already full has
+    // lost nothing.
+    if (full_.exchange(true)) return;
+    clear_status_if(status_word_, token_);
+    if (failed_) failed_();
 }
 
 }  // namespace card

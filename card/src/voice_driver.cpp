@@ -6,6 +6,7 @@
 #include <span>
 
 #include "card/driver_file.h"
+#include "platform/device_messages.h"
 #include "platform/dos.h"
 #include "prepared_voice.h"
 #include "voice_chain.h"
@@ -52,8 +53,8 @@ VoiceDriver::VoiceDriver(std::unique_ptr<AudioOutput> output, std::unique_ptr<Au
     : jumpers_(jumpers),
       output_(std::move(output)),
       input_(std::move(input)),
-      player_(output_.get()),
-      recorder_(input_.get()) {}
+      player_(output_.get(), [this] { tell_failure(); }),
+      recorder_(input_.get(), [this] { tell_failure(); }) {}
 
 VoiceDriver::~VoiceDriver() {
     recorder_.stop();
@@ -64,6 +65,11 @@ std::uint16_t VoiceDriver::next_token() {
     // Tokens tell one voice from the next; 0 means idle.
     last_token_ = static_cast<std::uint16_t>(last_token_ % 0xFFFF + 1);
     return last_token_;
+}
+
+void VoiceDriver::tell_failure() {
+    if (std::uint16_t window = failure_window_.load())
+        platform::post_message_from_device(window, ctvoice::kCardFailsMessage, 0, 0);
 }
 
 void VoiceDriver::stop_all() {
@@ -98,6 +104,7 @@ void VoiceDriver::call(platform::RealModeRegisters& regs) {
             stop_all();
             player_.close();
             initialised_ = false;
+            failure_window_.store(0);
             if (image) store_status(status_word(image), 0);
             break;
         case ctvoice::kPauseVoice:
@@ -113,6 +120,7 @@ void VoiceDriver::call(platform::RealModeRegisters& regs) {
 
 void VoiceDriver::initialise(platform::RealModeRegisters& regs, std::byte* image) {
     stop_all();
+    failure_window_.store(static_cast<std::uint16_t>(regs.edx & 0xFFFF));
     std::uint32_t result = ctvoice::kInitOk;
     if (!image) {
         result = ctvoice::kInitCardFails;

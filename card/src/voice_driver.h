@@ -8,7 +8,9 @@
 //   0  AX = the image's version word
 //   3  initialise: AX = 2 when the image's I/O address is not the card's,
 //      3 when its IRQ is not, 1 when no output device opens, 0 when the
-//      card is ready (its output device open and paused, speaker on)
+//      card is ready (its output device open, no stream yet, speaker on);
+//      DX names the window told (ctvoice::kCardFailsMessage, posted from
+//      the audio thread) when a voice or recording later cannot go on
 //   4  speaker: AX = 0 off, otherwise on
 //   6  play the voice chain at ES:DI
 //   7  record AX Hz (3906 to 12,000; EAX is read whole) into the block at
@@ -20,6 +22,7 @@
 // 4 to 11 do nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -51,6 +54,8 @@ class VoiceDriver {
     void input_voice(const platform::RealModeRegisters& regs, std::byte* image);
     void stop_all();
     std::uint16_t next_token();
+    // Any thread: tells the window that function 3 named.
+    void tell_failure();
 
     Jumpers jumpers_;
     std::unique_ptr<AudioOutput> output_;
@@ -59,6 +64,7 @@ class VoiceDriver {
     Recorder recorder_;
     bool initialised_ = false;
     std::uint16_t last_token_ = 0;
+    std::atomic<std::uint16_t> failure_window_{0};
 };
 
 }  // namespace card

@@ -4,9 +4,6 @@
 #include <cassert>
 
 namespace card {
-namespace {
-
-}  // namespace
 
 void store_status(std::uint16_t* status_word, std::uint16_t value) {
     std::atomic_ref<std::uint16_t>(*status_word).store(value);
@@ -25,13 +22,31 @@ struct VoicePlayer::Voice {
           token(voice_token) {}
 
     PreparedVoice prepared;
-    VoiceCursor cursor;        // audio thread
+    VoiceCursor cursor;  // audio thread
     std::uint16_t* status_word;
     std::uint16_t token;
-    std::atomic<bool> ended{false};  // set once by the audio thread
+    std::atomic<bool> rendered_all{false};  // its last frame went to the device
+    std::atomic<bool> ended{false};         // heard to its end, stopped or lost
 };
 
-VoicePlayer::VoicePlayer(AudioOutput* output) : output_(output) {}
+namespace {
+
+// Brackets an audio-thread call: odd while it may hold the current voice.
+class EpochGuard {
+  public:
+    explicit EpochGuard(std::atomic<std::uint64_t>& epoch) : epoch_(epoch) { epoch_.fetch_add(1); }
+    ~EpochGuard() { epoch_.fetch_add(1); }
+    EpochGuard(const EpochGuard&) = delete;
+    EpochGuard& operator=(const EpochGuard&) = delete;
+
+  private:
+    std::atomic<std::uint64_t>& epoch_;
+};
+
+}  // namespace
+
+VoicePlayer::VoicePlayer(AudioOutput* output, FailureHook failed)
+    : output_(output), failed_(std::move(failed)) {}
 
 VoicePlayer::~VoicePlayer() {
     close();
@@ -40,7 +55,9 @@ VoicePlayer::~VoicePlayer() {
 bool VoicePlayer::open() {
     if (!output_) return false;
     if (output_->is_open()) return true;
-    if (!output_->open([this](std::span<float> out) { return render(out); })) return false;
+    OutputCallbacks callbacks{[this](std::span<float> out) { return render(out); },
+                              [this] { played_out(); }, [this] { lost(); }};
+    if (!output_->open(std::move(callbacks))) return false;
     format_ = output_->format();
     return true;
 }
@@ -48,7 +65,7 @@ bool VoicePlayer::open() {
 void VoicePlayer::close() {
     stop();
     if (output_ && output_->is_open()) output_->close();
-    // The callback has run for the last time: everything may go.
+    // No callback runs any more: everything may go.
     for (Retired& retired : retired_) delete retired.voice;
     retired_.clear();
 }
@@ -62,11 +79,17 @@ bool VoicePlayer::playing() const {
     return voice && !voice->ended.load();
 }
 
+void VoicePlayer::end(Voice* voice) {
+    if (!voice->ended.exchange(true)) clear_status_if(voice->status_word, voice->token);
+}
+
 void VoicePlayer::play(PreparedVoice prepared, std::uint16_t* status_word, std::uint16_t token) {
     assert(token != 0);
     if (!is_open()) return;
+    // The last voice's run ends first, so none of its callbacks can take
+    // frames of the new voice.
+    output_->stop();
     auto* voice = new Voice(std::move(prepared), status_word, token);
-    // The token goes in before render can see the voice end.
     store_status(status_word, token);
     Voice* old = current_.exchange(voice);
     if (old) {
@@ -74,18 +97,21 @@ void VoicePlayer::play(PreparedVoice prepared, std::uint16_t* status_word, std::
         retire(old);
     }
     paused_.store(false);
-    // A device whose stream will not come back cannot play it: the voice
-    // ends at once rather than leaving the status word set for ever.
-    if (!output_->set_paused(false)) stop();
+    // A device that cannot begin a stream cannot play it: the voice ends
+    // at once rather than leaving the status word set for ever.
+    if (!output_->start()) {
+        end(voice);
+        if (failed_) failed_();
+    }
 }
 
 void VoicePlayer::stop() {
+    if (output_ && output_->is_open()) output_->stop();
     Voice* old = current_.exchange(nullptr);
     paused_.store(false);
     if (!old) return;
     clear_status_if(old->status_word, old->token);
     retire(old);
-    if (output_ && output_->is_open()) output_->set_paused(true);
 }
 
 void VoicePlayer::pause() {
@@ -96,8 +122,9 @@ void VoicePlayer::pause() {
 
 void VoicePlayer::resume() {
     if (!paused_.load()) return;
+    // Before the device runs again: it may render at once.
     paused_.store(false);
-    if (playing() && !output_->set_paused(false)) stop();
+    if (playing()) output_->set_paused(false);
 }
 
 void VoicePlayer::tidy() {
@@ -107,7 +134,6 @@ void VoicePlayer::tidy() {
         current_.store(nullptr);
         retire(voice);
         paused_.store(false);
-        output_->set_paused(true);
     }
     free_retired();
 }
@@ -118,9 +144,9 @@ void VoicePlayer::retire(Voice* voice) {
 }
 
 void VoicePlayer::free_retired() {
-    // A voice retired while no render ran (even epoch) is out of reach:
-    // the next render loads the new pointer.  One retired during a render
-    // may be held by it until that render ends (the epoch moves on).
+    // A voice retired while no audio call ran (even epoch) is out of
+    // reach: the next call loads the new pointer.  One retired during a
+    // call may be held by it until that call ends (the epoch moves on).
     std::uint64_t now = epoch_.load();
     std::erase_if(retired_, [now](const Retired& retired) {
         if (retired.epoch % 2 == 1 && retired.epoch == now) return false;
@@ -129,37 +155,47 @@ void VoicePlayer::free_retired() {
     });
 }
 
-bool VoicePlayer::render(std::span<float> out) {
-    epoch_.fetch_add(1);
+Rendered VoicePlayer::render(std::span<float> out) {
+    EpochGuard guard(epoch_);
     const std::size_t out_channels = static_cast<std::size_t>(format_.channels);
     const std::size_t frames = out.size() / out_channels;
-    std::size_t done = 0;
-    bool more = false;
+    Rendered rendered;
     Voice* voice = current_.load();
-    if (out.empty()) {
-        // The device is lost: the voice ends here, paused or not.
-        if (voice && !voice->ended.load(std::memory_order_relaxed)) {
-            voice->ended.store(true);
-            clear_status_if(voice->status_word, voice->token);
-        }
-        epoch_.fetch_add(1);
-        return false;
-    }
-    if (voice && !paused_.load() && !voice->ended.load(std::memory_order_relaxed)) {
-        // The voice is prepared at the device's channel count.
-        done = voice->cursor.read(out.data(), frames);
-        // The word falls with the voice's last frame, not a call later.
-        if (done < frames || voice->cursor.at_end()) {
-            voice->ended.store(true);
-            clear_status_if(voice->status_word, voice->token);
+    if (voice && !voice->rendered_all.load(std::memory_order_relaxed) &&
+        !voice->ended.load(std::memory_order_relaxed)) {
+        if (paused_.load()) {
+            // A device holds off while paused; a call that slipped in
+            // takes nothing, and the voice is still to come.
+            rendered.more = true;
         } else {
-            more = true;
+            // The voice is prepared at the device's channel count.
+            rendered.frames = voice->cursor.read(out.data(), frames);
+            // The voice's last frame says so with it, not a call later.
+            if (rendered.frames < frames || voice->cursor.at_end()) {
+                voice->rendered_all.store(true);
+            } else {
+                rendered.more = true;
+            }
         }
     }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done * out_channels), out.end(), 0.0f);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(rendered.frames * out_channels), out.end(),
+              0.0f);
     if (!speaker_on_.load()) std::fill(out.begin(), out.end(), 0.0f);
-    epoch_.fetch_add(1);
-    return more;
+    return rendered;
+}
+
+void VoicePlayer::played_out() {
+    EpochGuard guard(epoch_);
+    Voice* voice = current_.load();
+    if (voice && voice->rendered_all.load()) end(voice);
+}
+
+void VoicePlayer::lost() {
+    {
+        EpochGuard guard(epoch_);
+        if (Voice* voice = current_.load()) end(voice);
+    }
+    if (failed_) failed_();
 }
 
 }  // namespace card

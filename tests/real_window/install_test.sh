@@ -23,10 +23,11 @@ mkdir -p "$out_dir"
 out_dir=$(realpath "$out_dir")
 
 tools=(cmake desktop-file-validate identify compare xdotool import sox)
-pid_vars="program_pid"
+pid_vars="program_pid sound_server_pid"
 source "$source_dir/tests/real_window/xvfb_session.sh"
-export SDL_AUDIODRIVER=dummy
-unset PULSE_SERVER
+# The installed program's card needs a sound server: a private one.
+source "$source_dir/tests/real_window/sound_session.sh"
+sound_session_start "$work/sound"
 
 root=$work/root
 prefix=/usr/local

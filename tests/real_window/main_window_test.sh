@@ -3,9 +3,9 @@
 # top-level window titled "Corvane" covering the screen, with the menus
 # File, Edit, Settings, About... and the buttons Play, Stop, Record and
 # Pause; a click on File opens its popup; a second copy is refused while
-# the first runs; Record, Start and Stop record through SDL's dummy
-# devices with "Recording..." on the screen meanwhile; a close request
-# ends the program with exit code 0.
+# the first runs; Record, Start and Stop record from a private sound
+# server's microphone with "Recording..." on the screen meanwhile; a
+# close request ends the program with exit code 0.
 #
 # The Qt host's inventory (CORVANE_QT_INVENTORY) says what is where; the
 # screenshots show that it is really on the screen.  They are kept in
@@ -20,10 +20,11 @@ mkdir -p "$out_dir"
 out_dir=$(realpath "$out_dir")
 
 tools=(xdotool xprop import)
-pid_vars="first_pid second_pid"
+pid_vars="first_pid second_pid sound_server_pid"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
-export SDL_AUDIODRIVER=dummy
-unset PULSE_SERVER
+# The card needs a sound server to initialise: a private one.
+source "$(dirname "${BASH_SOURCE[0]}")/sound_session.sh"
+sound_session_start "$work/sound"
 
 # The fields of an inventory line: x y width height after the quoted text.
 place_of() { grep -E -- "$2" "$1" | head -1 | sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'; }
@@ -106,8 +107,8 @@ xdotool key Escape
 for _ in $(seq 50); do grep -q '^popup ' "$inventory" || break; sleep 0.1; done
 grep -q '^popup ' "$inventory" && fail "the File popup stays open after Escape"
 
-# Record shows Start and disables the others; Start records (SDL's dummy
-# devices) with "Recording..." drawn below the buttons; Stop ends it, hides
+# Record shows Start and disables the others; Start records (the private
+# server's microphone) with "Recording..." drawn below the buttons; Stop ends it, hides
 # Start and leaves the program running.
 click_child() {
     local x y w h

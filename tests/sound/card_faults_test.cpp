@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "card_fixture.h"
+#include "platform/device_messages.h"
 
 namespace {
 
@@ -83,6 +86,54 @@ TEST_F(CardFaults, MicrophoneLostKeepsWhatCameAndEndsTheRecording) {
     EXPECT_EQ(Status(), 0);
     Call(ctvoice::kStopVoice);
     EXPECT_EQ(Status(), 0);
+}
+
+// The card tells the window that function 3 named, once for each voice or
+// recording whose sound could not go on, and never for one that ended as
+// it should.
+TEST_F(CardFaults, TellsTheWindowOnceForEachVoiceItsDeviceFails) {
+    constexpr WORD kWindow = 0x2345;
+    const Bytes voice = Voice(131, 0, Ramp(400, 1)) + Terminator();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::size_t notices;
+    } cases[] = {
+        {"a voice heard to its end", [&] { Play(voice), output->run_frames(500); }, 0},
+        {"a voice stopped", [&] { Play(voice), output->run_frames(10), Call(ctvoice::kStopVoice); }, 0},
+        {"the device lost while idle", [&] { output->lose(); }, 0},
+        {"a Play on a device that will not begin",
+         [&] { output->set_available(false), Play(voice), Play(voice); }, 2},
+        {"the device lost under a playing voice", [&] { Play(voice), output->run_frames(10), output->lose(); }, 1},
+        {"the device lost under a paused voice",
+         [&] { Play(voice), output->run_frames(10), Call(ctvoice::kPauseVoice), output->lose(); }, 1},
+        {"the microphone lost while recording",
+         [&] { Record(8000, 1000), input->run_samples(100), input->lose(), Call(ctvoice::kStopVoice); }, 1},
+        {"the microphone lost after its recording filled",
+         [&] { Record(8000, 100), input->run_samples(200), input->lose(), Call(ctvoice::kStopVoice); }, 0},
+        {"a recording with no microphone", [&] { input->set_available(false), Record(8000, 100); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Install();
+        ASSERT_EQ(InitialiseTelling(kWindow), 0u);
+        platform::forget_device_messages();
+        c.act();
+        std::vector<MSG> told = platform::take_device_messages();
+        EXPECT_EQ(told.size(), c.notices);
+        for (const MSG& msg : told) {
+            EXPECT_EQ(msg.hwnd, kWindow);
+            EXPECT_EQ(msg.message, ctvoice::kCardFailsMessage);
+            EXPECT_EQ(msg.wParam, 0u);
+            EXPECT_EQ(msg.lParam, 0);
+        }
+    }
+    // Initialised without a window, the card tells nobody.
+    Install();
+    ASSERT_EQ(Initialise(), 0u);
+    Play(voice);
+    output->lose();
+    EXPECT_TRUE(platform::take_device_messages().empty());
 }
 
 TEST_F(CardFaults, AThousandPlayPauseStopCyclesEndAtZeroAndPlayTheLastOneWhole) {

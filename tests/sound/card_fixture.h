@@ -66,6 +66,12 @@ class CardTest : public ::testing::Test {
         return regs;
     }
     std::uint32_t Initialise() { return Call(ctvoice::kInitialise).eax; }
+    // Initialises, naming `window` as the one the card tells of failures.
+    std::uint32_t InitialiseTelling(WORD window) {
+        RealModeRegisters regs{};
+        regs.edx = window;
+        return Call(ctvoice::kInitialise, regs).eax;
+    }
     // Puts a chain at `offset` of the voice block and plays it.
     void Play(const voc::Bytes& chain, std::uint16_t offset = 26) {
         Put(chain, offset);

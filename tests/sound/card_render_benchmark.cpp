@@ -26,18 +26,24 @@ using namespace voc;
 // Pulls periods as fast as the card fills them.
 class FastOutput final : public card::AudioOutput {
   public:
-    bool open(card::RenderCallback render) override {
-        render_ = std::move(render);
+    bool open(card::OutputCallbacks callbacks) override {
+        callbacks_ = std::move(callbacks);
         return open_ = true;
     }
     void close() override { open_ = false; }
     bool is_open() const override { return open_; }
     card::OutputFormat format() const override { return {48000, 2}; }
-    bool set_paused(bool) override { return true; }
-    void period() { render_(std::span<float>(buffer_.data(), buffer_.size())); }
+    bool start() override { return true; }
+    void stop() override {}
+    void set_paused(bool) override {}
+    // One period; the voice's last one is heard at once.
+    void period() {
+        if (!callbacks_.render(std::span<float>(buffer_.data(), buffer_.size())).more)
+            callbacks_.played_out();
+    }
 
   private:
-    card::RenderCallback render_;
+    card::OutputCallbacks callbacks_;
     std::vector<float> buffer_ = std::vector<float>(256 * 2);
     bool open_ = false;
 };

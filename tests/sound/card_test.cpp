@@ -268,26 +268,21 @@ TEST_P(RenderAnswers, SayWhetherMoreSoundComes) {
 
 INSTANTIATE_TEST_SUITE_P(Voices, RenderAnswers, ::testing::ValuesIn(kMoreCases));
 
-// A device whose stream cannot come back (the sound server went away
-// since initialising) must not leave the status word set for ever.
+// A device that cannot begin a stream (the sound server went away since
+// initialising) must not leave the status word set for ever.
 TEST_F(CardTest, AVoiceTheDeviceCannotRunEndsAtOnce) {
     ASSERT_EQ(Initialise(), 0u);
     output->set_available(false);
     Play(Voice(131, 0, Ramp(100, 1)) + Terminator());
     EXPECT_EQ(Status(), 0) << "Play on a device that does not run";
     EXPECT_TRUE(output->paused());
+    output->run_frames(10);
+    EXPECT_EQ(Take(), Zeros(10));
 
     output->set_available(true);
-    Play(Voice(131, 0, Ramp(100, 1)) + Terminator());
-    output->run_frames(10);
-    Call(ctvoice::kPauseVoice);
-    output->set_available(false);
-    Call(ctvoice::kContinueVoice);
-    EXPECT_EQ(Status(), 0) << "Continue on a device that does not run again";
-    output->set_available(true);
-    Call(ctvoice::kContinueVoice);
-    output->run_frames(10);
-    EXPECT_EQ(Take(), Levels(Ramp(10, 1)) + Zeros(10)) << "the ended voice stays ended";
+    Play(Voice(131, 0, Ramp(10, 1)) + Terminator());
+    output->run_frames(20);
+    EXPECT_EQ(Take(), Levels(Ramp(10, 1)) + Zeros(10)) << "a device that begins again plays";
 }
 
 TEST_F(CardTest, AChainWithNothingToPlayLeavesTheCardIdle) {

@@ -142,6 +142,7 @@ TEST_F(DriverInit, InitialisesWithFunction3AndTheDpmiFrame) {
     const RealModeRegisters& regs = calls[0];
     EXPECT_EQ(+regs.ebx, DWORD{ctvoice::kInitialise});
     EXPECT_EQ(+regs.eax, 0u);
+    EXPECT_EQ(+regs.edx, DWORD{hWnd}) << "the window the card tells when it fails later";
     EXPECT_EQ(+regs.cs, HIWORD(dwDosMemoryDriver));
     EXPECT_EQ(+regs.ip, 0);
     EXPECT_EQ(+regs.ss, 0);

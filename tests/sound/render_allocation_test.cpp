@@ -48,35 +48,39 @@ using namespace voc;
 class WatchedOutput final : public card::AudioOutput {
   public:
     explicit WatchedOutput(card::OutputFormat format) : format_(format), buffer_(512 * 2) {}
-    bool open(card::RenderCallback render) override {
-        render_ = std::move(render);
+    bool open(card::OutputCallbacks callbacks) override {
+        callbacks_ = std::move(callbacks);
         open_ = true;
         return true;
     }
     void close() override { open_ = false; }
     bool is_open() const override { return open_; }
     card::OutputFormat format() const override { return format_; }
-    bool set_paused(bool paused) override {
-        paused_ = paused;
-        return true;
-    }
+    bool start() override { return running_ = true; }
+    void stop() override { running_ = false; }
+    void set_paused(bool paused) override { paused_ = paused; }
 
-    // Renders `periods` periods of 256 frames, counting heap calls.
+    // Renders `periods` periods of 256 frames, counting heap calls; the
+    // run's end is told as a device tells it, under the same watch.
     void run(int periods) {
         std::span<float> period(buffer_.data(), 256 * static_cast<std::size_t>(format_.channels));
         for (int i = 0; i < periods; ++i) {
+            if (!running_ || paused_) continue;
             counting = true;
-            render_(period);
+            card::Rendered rendered = callbacks_.render(period);
+            if (!rendered.more) callbacks_.played_out();
             counting = false;
+            running_ = rendered.more;
         }
     }
 
   private:
     card::OutputFormat format_;
     std::vector<float> buffer_;
-    card::RenderCallback render_;
+    card::OutputCallbacks callbacks_;
     bool open_ = false;
-    bool paused_ = true;
+    bool running_ = false;
+    bool paused_ = false;
 };
 
 class RenderHeap : public card_test::CardTest,

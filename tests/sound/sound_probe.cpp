@@ -1,5 +1,5 @@
 // The real sound path, driven the way the user drives it: the card
-// installed with the system's (SDL2) devices, the program's main window on
+// installed with the system's (sound server) devices, the program's main window on
 // the headless host (its creation loads the driver through Init), a voice
 // image as Open leaves it, and the Play and Stop buttons' commands.  The
 // endless-loop and recording probes call the driver as the transport does.
@@ -15,7 +15,7 @@
 //       when the voice loops without end
 //   sound_probe record RATE_HZ SECONDS OUT.u8
 //       records until the capacity of SECONDS is full; writes the samples;
-//       prints the rate at which they arrived
+//       prints the rate at which they arrived (within 2% of RATE_HZ)
 //   sound_probe tone CAPTURE.s16 RATE_HZ FREQUENCY_HZ SECONDS
 //       checks a mono capture: one tone of that frequency (within 1%) and
 //       length (within 2%)
@@ -212,17 +212,12 @@ int Record(int rate_hz, double seconds, const char* out_path) {
     regs.edi = 0;
     regs = CT_VOICEDriver(regs);
     if (DriverCallFailed(regs) || DriverStatus() == 0) return Fail("the recording did not start");
-    // The rate is taken between the first samples' arrival and the last's.
-    auto arrived = [&] {
-        for (WORD i = 0; i < 16; ++i)
-            if (samples[i] != 128) return true;
-        return false;
-    };
-    while (!arrived() && DriverStatus() != 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    auto first_arrived = Clock::now();
+    // The samples are the card's until the recording ends: the rate is
+    // taken from the start to the status word's fall, which the opening of
+    // the microphone's stream delays by a few milliseconds.
+    auto started = Clock::now();
     if (!WaitWhileBusy(seconds + 10)) return Fail("the recording did not end");
-    double elapsed = std::chrono::duration<double>(Clock::now() - first_arrived).count();
+    double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
     regs = {};
     regs.ebx = ctvoice::kStopVoice;
     CT_VOICEDriver(regs);
@@ -232,9 +227,7 @@ int Record(int rate_hz, double seconds, const char* out_path) {
     if (!out || std::fwrite(recorded.data(), 1, recorded.size(), out) != recorded.size())
         return Fail("cannot write");
     std::fclose(out);
-    // The first samples came as one device period of 256; the rest arrived
-    // in `elapsed`, give or take a period.
-    double rate = (capacity - 256.0) / elapsed;
+    double rate = capacity / elapsed;
     std::printf("recorded %u samples; about %.0f Hz arrived (asked %d Hz)\n", capacity, rate,
                 rate_hz);
     if (std::fabs(rate - rate_hz) > 0.02 * rate_hz)

@@ -21,7 +21,9 @@
 #include "resources/resources.h"
 #include "program_window.h"
 #include "test_support.h"
+#include "voc_blocks.h"
 #include "voice/voice_image.h"
+#include "voice/voice_file.h"
 
 namespace {
 
@@ -165,6 +167,67 @@ TEST_F(TransportCard, AStopBeforeStartRecordsNothingAndLeavesTheMicrophoneShut) 
     EXPECT_EQ(spDataBlockHeader->LoBlkLength, 2);
     EXPECT_EQ(lFileLength, 33);
     EXPECT_EQ(Sample(0), 0) << "an empty voice: the terminator right after the block header";
+}
+
+// The card's sound going away under a voice or a recording: the program
+// says so once, as it says a card fails, and goes on; a recording keeps
+// what came before.
+TEST_F(TransportCard, ASoundServerGoneUnderARecordingIsToldOnceAndKeepsWhatCame) {
+    Arm(8000);
+    Command(ID_START);
+    Run(500);
+    input->lose();
+    Run(200);
+    ASSERT_EQ(host.message_boxes().size(), 1u);
+    const platform::ShownMessageBox& box = host.message_boxes()[0];
+    EXPECT_EQ(box.text, "Voice card fails!");
+    EXPECT_EQ(box.caption, "CT-VOICE");
+    EXPECT_EQ(box.flags, UINT{MB_OK | MB_ICONEXCLAMATION});
+    EXPECT_EQ(box.owner, hWnd);
+    EXPECT_EQ(bRecord, 1) << "the recording waits for Stop, as it would for its limit";
+    Command(ID_STOP);
+    EXPECT_EQ(host.message_boxes().size(), 1u) << "told once";
+    EXPECT_EQ(spDataBlockHeader->LoBlkLength, 5602) << "700 ms at 8000 Hz";
+    for (LONG i = 1; i < 4000; ++i) ASSERT_EQ(Sample(i), Heard(static_cast<std::uint64_t>(i))) << "sample " << i;
+    for (LONG i = 4000; i < 5600; ++i) ASSERT_EQ(Sample(i), 128) << "sample " << i << " came after the loss";
+}
+
+TEST_F(TransportCard, ASoundServerGoneUnderAVoiceIsToldOnceAndPlayTriesAgain) {
+    using namespace voc;
+    Bytes file = File(Voice(131, 0, Ramp(4000, 1)) + Terminator());
+    dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(file.size()));
+    ASSERT_NE(dwDosMemoryData, 0u);
+    wDataSelector = LOWORD(dwDosMemoryData);
+    hDosMemoryData = LockSegment(wDataSelector);
+    lpVoiceData = MAKELP<char>(wDataSelector, 0);
+    _fmemcpy(lpVoiceData, file.data(), file.size());
+    bVocFile = 1;
+    lFileLength = static_cast<LONG>(file.size());
+    ASSERT_EQ(SetPointers(), 1);
+    bDataFileLoaded = 1;
+
+    Command(ID_PLAY);
+    Run(100);
+    ASSERT_NE(DriverStatus(), 0);
+    output->lose();
+    Run(100);
+    EXPECT_EQ(DriverStatus(), 0);
+    ASSERT_EQ(host.message_boxes().size(), 1u);
+    EXPECT_EQ(host.message_boxes()[0].text, "Voice card fails!");
+    Command(ID_STOP);
+    Command(ID_PAUSE);
+    Run(100);
+    EXPECT_EQ(host.message_boxes().size(), 1u) << "Stop and Pause find nothing playing and say nothing";
+    // A Play while the sound is still gone says so again; one after it came
+    // back plays.
+    Command(ID_PLAY);
+    Run(10);
+    EXPECT_EQ(host.message_boxes().size(), 2u);
+    output->set_available(true);
+    Command(ID_PLAY);
+    Run(10);
+    EXPECT_NE(DriverStatus(), 0);
+    EXPECT_EQ(host.message_boxes().size(), 2u);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The card's audio devices: where its voice goes out and comes in.  The
 // card is clocked by the devices' pull: an output device asks for frames
 // when it needs them, an input device hands over samples as they arrive.
-// Implementations: SDL2 (the system's sound), and capturing twins for tests
-// (card/capturing_audio.h).
+// Implementations: the sound server's own client library (libpulse), and
+// capturing twins for tests (card/capturing_audio.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -16,38 +17,60 @@ struct OutputFormat {
     int channels = 2;  // 1 or 2, interleaved
 };
 
-// Fills the span with interleaved frames in [-1, 1] and answers whether the
-// card has more sound to come (false once nothing plays: no voice, or it
-// has ended), so a device may stop pulling and let its stream go.  Runs on
-// the device's audio thread; it must not lock, block or allocate.  An
-// empty span says the device is lost (its sound server went away): the
-// voice ends.  The device then calls it once, never while a render runs.
-using RenderCallback = std::function<bool(std::span<float> interleaved)>;
-// Takes unsigned 8-bit mono samples as they were captured.  Runs on the
-// device's audio thread under the same rules.  No samples at all say the
-// device is lost: the recording ends, as if full.
-using CaptureCallback = std::function<void(std::span<const std::uint8_t> samples)>;
+// What one render put in its span.
+struct Rendered {
+    std::size_t frames = 0;  // frames of sound from the span's start; the rest is silence
+    bool more = false;       // false once the voice has no frame after these
+};
 
-// All members are called on the main thread.
+// Fills the span with interleaved frames in [-1, 1].  Runs on the device's
+// audio thread (or on the main thread with that thread held off); it must
+// not lock, block or allocate, and never runs twice at once.
+using RenderCallback = std::function<Rendered(std::span<float> interleaved)>;
+// Takes unsigned 8-bit mono samples as they were captured.  Same rules.
+using CaptureCallback = std::function<void(std::span<const std::uint8_t> samples)>;
+// A run's end, told once, never while a render or a capture runs.
+using RunCallback = std::function<void()>;
+
+struct OutputCallbacks {
+    RenderCallback render;
+    // The last frame of the run (render answered `more` false) has been
+    // played at the speaker; the device has let its stream go.
+    RunCallback played_out;
+    // The run ended without being played out: its stream could not be
+    // made, or the sound server went away under it.
+    RunCallback lost;
+};
+
+struct InputCallbacks {
+    CaptureCallback capture;
+    // The recording ended because the microphone went away (or never came).
+    RunCallback lost;
+};
+
+// All members are called on the main thread.  A run is one voice: from
+// start() to its played_out, its lost, or stop().
 class AudioOutput {
   public:
     virtual ~AudioOutput() = default;
-    // Opens the device, paused.  False when no device can be opened.
-    // A device may hold its stream at the sound server only while it runs,
-    // and reopen it when it runs again.
-    virtual bool open(RenderCallback render) = 0;
-    // When it returns, the callback has run for the last time.
+    // Checks that a device exists and takes its format; holds no stream.
+    // False when there is none.
+    virtual bool open(OutputCallbacks callbacks) = 0;
+    // Ends any run; when it returns, no callback runs again.
     virtual void close() = 0;
     virtual bool is_open() const = 0;
-    // The format of the open device.
+    // The format of the open device; every run plays at it.
     virtual OutputFormat format() const = 0;
-    // While paused the callback is not called and the device plays silence
-    // (or, after a while, holds no stream at all).  Once the callback has
-    // answered that nothing more comes, the device may pause by itself.
-    // False when the device cannot run (its stream does not reopen); it is
-    // then paused.  Pausing always succeeds, and when it returns the
-    // callback is not running and is not called again until it runs.
-    virtual bool set_paused(bool paused) = 0;
+    // Begins a run, ending the last one first (as stop() does): a fresh
+    // stream whose first frames are render's.  False when none can be
+    // begun at all; a stream that fails later ends the run through lost.
+    virtual bool start() = 0;
+    // Ends the run at once: what the device still holds is not heard.  When
+    // it returns, no callback of that run runs again.
+    virtual void stop() = 0;
+    // Holds the run where the speaker is (nothing more is heard or
+    // rendered), or plays on from the first frame not yet heard.
+    virtual void set_paused(bool paused) = 0;
 };
 
 // All members are called on the main thread.
@@ -55,9 +78,10 @@ class AudioInput {
   public:
     virtual ~AudioInput() = default;
     // Opens the microphone for mono unsigned 8-bit samples at rate_hz and
-    // starts capturing at once.  False when no device can be opened.
-    virtual bool open(int rate_hz, CaptureCallback capture) = 0;
-    // When it returns, the callback has run for the last time.
+    // starts capturing.  False when there is no microphone at all; one
+    // that fails later ends the recording through lost.
+    virtual bool open(int rate_hz, InputCallbacks callbacks) = 0;
+    // When it returns, no callback runs again.
     virtual void close() = 0;
     virtual bool is_open() const = 0;
 };

@@ -20,21 +20,26 @@ class CapturingOutput final : public AudioOutput {
     // The callback is asked for at most period_frames at a time.
     explicit CapturingOutput(OutputFormat format = {8000, 1}, std::size_t period_frames = 64);
 
-    // Whether open() finds a device, and a paused device runs again; true
-    // at first.
+    // Whether open() finds a device and start() begins a run; true at
+    // first.
     void set_available(bool available) { available_ = available; }
-    // The device goes away while open, as when its sound server stops: the
-    // card hears so, the device plays nothing more and runs no more.
+    // The device goes away, as when its sound server stops: a run in
+    // progress ends through the card's lost, and none begins until it is
+    // available again.
     void lose();
 
-    bool open(RenderCallback render) override;
+    bool open(OutputCallbacks callbacks) override;
     void close() override;
     bool is_open() const override { return open_; }
     OutputFormat format() const override { return format_; }
-    bool set_paused(bool paused) override;
+    bool start() override;
+    void stop() override;
+    void set_paused(bool paused) override { paused_ = paused; }
 
     // Lets `frames` frames of device time pass: a running device pulls them
-    // from the card, a paused one plays silence, a closed one nothing.
+    // from the card, a paused or idle one plays silence, a closed one
+    // nothing.  It holds nothing back, so a run's last frame is played
+    // with the render that gave it.
     void run_frames(std::size_t frames);
     // Lets ms milliseconds pass; the frames follow the device's rate
     // exactly over the whole run (no rounding drift).
@@ -46,20 +51,25 @@ class CapturingOutput final : public AudioOutput {
         return played_.size() / static_cast<std::size_t>(format_.channels);
     }
     void clear_played() { played_.clear(); }
-    bool paused() const { return paused_; }
+    // True while the device pulls nothing from the card: no run, or held.
+    bool paused() const { return !running_ || paused_; }
+    bool running() const { return running_; }
     // What the card's last render answered: more sound to come.
     bool card_has_more() const { return card_has_more_; }
     int open_count() const { return open_count_; }
+    int start_count() const { return start_count_; }
 
   private:
     OutputFormat format_;
     std::size_t period_frames_;
     bool available_ = true;
     bool open_ = false;
-    bool paused_ = true;
+    bool running_ = false;
+    bool paused_ = false;
     bool card_has_more_ = false;
     int open_count_ = 0;
-    RenderCallback render_;
+    int start_count_ = 0;
+    OutputCallbacks callbacks_;
     std::vector<float> played_;
     std::uint64_t run_ms_total_ = 0;
 };
@@ -78,7 +88,7 @@ class CapturingInput final : public AudioInput {
     // What the microphone hears; silence (128) at first.
     void set_source(Source source) { source_ = std::move(source); }
 
-    bool open(int rate_hz, CaptureCallback capture) override;
+    bool open(int rate_hz, InputCallbacks callbacks) override;
     void close() override;
     bool is_open() const override { return open_; }
 
@@ -99,7 +109,7 @@ class CapturingInput final : public AudioInput {
     int rate_hz_ = 0;
     int open_count_ = 0;
     Source source_;
-    CaptureCallback capture_;
+    InputCallbacks callbacks_;
     std::uint64_t delivered_ = 0;
     std::uint64_t run_ms_total_ = 0;
 };

@@ -5,7 +5,8 @@ namespace card {
 
 // Puts the card in the machine: installs its voice driver behind the
 // driver file's real-mode escape, with the system's audio output and input
-// (SDL2) as its devices, and starts SDL's audio in the background.  Call
+// (the sound server, through libpulse) as its devices, and connects to the
+// server in the background.  Call
 // once, on the main thread, as early as the program can: the first use of
 // the card waits for what that start has not done yet.
 void install_system_card();

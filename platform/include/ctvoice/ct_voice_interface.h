@@ -10,7 +10,8 @@ namespace ctvoice {
 
 // Function numbers, in BX.
 constexpr std::uint16_t kDriverVersion = 0;  // AX = version, major in the high byte
-constexpr std::uint16_t kInitialise = 3;     // AX = 0 ok, 1 card, 2 I/O address, 3 IRQ
+constexpr std::uint16_t kInitialise = 3;     // AX = 0 ok, 1 card, 2 I/O address, 3 IRQ;
+                                             // DX = the window told of a failing card
 constexpr std::uint16_t kSpeaker = 4;        // AX = 1 on, 0 off
 constexpr std::uint16_t kOutputVoice = 6;    // ES:DI = the first voice data block
 constexpr std::uint16_t kInputVoice = 7;     // AX = rate, DX:CX = capacity, ES:DI = block
@@ -24,6 +25,13 @@ constexpr std::uint16_t kInitOk = 0;
 constexpr std::uint16_t kInitCardFails = 1;
 constexpr std::uint16_t kInitIoAddressFails = 2;
 constexpr std::uint16_t kInitIrqFails = 3;
+
+// What the card posts to the window function 3 named in DX (0: none) when
+// a voice or a recording stops because its sound could not go on: no
+// stream would begin, or the sound server went away under it.  WM_USER +
+// 0x100; wParam and lParam are 0.  Posted from the card's own thread, as
+// a real card's interrupt handler posts.
+constexpr std::uint16_t kCardFailsMessage = 0x0500;
 
 // Fixed places in the driver image, in bytes from its start.
 constexpr std::uint16_t kIoAddressOffset = 48;    // word: the card's I/O base address
