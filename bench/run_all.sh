@@ -38,6 +38,7 @@ pid_vars="program_pid wm_pid sound_server_pid"
 program_pid= wm_pid=
 source "$here/../tests/real_window/xvfb_session.sh"
 source "$here/../tests/real_window/sound_session.sh"
+trap 'sound_session_stop; cleanup' EXIT
 sound_session_start "$work/sound"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!

@@ -30,6 +30,7 @@ tools=(xdotool xprop import sox parec openbox)
 pid_vars="program_pid capture_pid tone_pid wm_pid sound_server_pid"
 source "$here/xvfb_session.sh"
 source "$here/sound_session.sh"
+trap 'sound_session_stop; cleanup' EXIT
 sound_session_start "$work/sound"
 inventory=$work/inventory
 source "$here/program_helpers.sh"
@@ -42,7 +43,7 @@ step_fail() {
     import -window root "$out_dir/full_session_failed.png" 2>/dev/null || true
     echo "FAIL in step '$step' (screenshot: $out_dir/full_session_failed.png)"
 }
-trap 'status=$?; ((status == 0 || status == 77)) || step_fail; cleanup' EXIT
+trap 'status=$?; ((status == 0 || status == 77)) || step_fail; sound_session_stop; cleanup' EXIT
 begin() {
     step=$1
     echo "== $step (at $(elapsed) s)"

@@ -29,6 +29,7 @@ tools=(xdotool import sox parec od cmp)
 pid_vars="program_pid capture_pid sound_server_pid"
 source "$here/xvfb_session.sh"
 source "$here/sound_session.sh"
+trap 'sound_session_stop; cleanup' EXIT
 sound_session_start "$work/sound"
 
 place_of() { grep -E -- "$2" "$1" | head -1 | sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'; }

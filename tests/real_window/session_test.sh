@@ -23,6 +23,7 @@ tools=(xdotool import sox parec)
 pid_vars="program_pid capture_pid sound_server_pid"
 source "$here/xvfb_session.sh"
 source "$here/sound_session.sh"
+trap 'sound_session_stop; cleanup' EXIT
 sound_session_start "$work/sound"
 
 inventory=$work/inventory

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real sound path: a private PulseAudio server whose null sink is the
+# The real sound path: a private sound server whose null sink is the
 # speaker, and a second null sink fed with a tone behind a remapped source
 # as the microphone.  The probe plays a 440 Hz VOC that sox wrote through
 # the card's SDL device while parec captures the speaker's monitor, and a
@@ -17,22 +17,17 @@ probe=$1
 driver=$2
 
 work=$(mktemp -d /tmp/corvane-sound-XXXXXX)
-server_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/../real_window/sound_session.sh"
 cleanup() {
     local pids
     pids=$(jobs -p)
     [[ -n $pids ]] && kill $pids 2>/dev/null || true
-    if [[ -n $server_pid ]]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
+    sound_session_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-source "$(dirname "${BASH_SOURCE[0]}")/../real_window/sound_session.sh"
 sound_session_start "$work"
-server_pid=$sound_server_pid
 cd "$work"
 cp "$driver" ct-voice.drv
 
