@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The sanitizer and fuzz steps of the test command (scripts/setup.sh test):
 #   - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-#     (build-asan), leaks checked, suppressed only inside libdbus and libpulse
+#     (build-asan), leaks checked, suppressed only inside libdbus
 #     (tests/sanitizers/lsan.supp says why);
 #   - the card, driver and transport test programs built with
-#     ThreadSanitizer (build-tsan);
+#     ThreadSanitizer (build-tsan), and the card playing, recording and
+#     losing its server on a private real one, where its threads meet
+#     libpulse's;
 #   - each fuzz target for FUZZ_SECONDS (30) from its seeds, built with
 #     clang's libFuzzer (build-fuzz).
 # Any report fails the step; every step runs, and the script fails when one
@@ -48,33 +50,41 @@ tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread \
         -DCORVANE_WITH_QT=OFF >/dev/null &&
         cmake --build build-tsan --target corvane_card_tests corvane_driver_tests corvane_transport_card_tests \
-            sound_probe voice_driver_file ||
+            sound_probe fault_probe voice_driver_file ||
         return 1
     local program status=0
-    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp
     for program in "${tsan_programs[@]}"; do
         echo "-- $program"
         # A hang is a failure here too.
         timeout 900 "build-tsan/$program" --gtest_brief=1 || status=1
     done
-    # The test programs drive the card on one thread; these run it on SDL's
-    # dummy driver, so the card's device thread and SDL's audio thread meet
-    # Play, Stop and Terminate on the main one.
-    echo "-- sound_probe on SDL's dummy driver"
-    local drv=$PWD/build-tsan/ct-voice.drv probe=$PWD/build-tsan/tests/sound/sound_probe
-    SDL_AUDIODRIVER=dummy timeout 300 bash tests/sound/run_endless_loop_stop.sh "$probe" "$drv" || status=1
-    local voice
-    voice=$(mktemp -d)
-    (cd "$voice" && cp "$drv" . && sox -n -r 8000 -b 8 -e unsigned tone.voc synth 0.5 sine 440 &&
-        SDL_AUDIODRIVER=dummy timeout 300 "$probe" play tone.voc) || status=1
-    rm -rf "$voice"
+    # The test programs drive the card on one thread; these run it on a
+    # private sound server, where libpulse's loop thread renders, records
+    # and ends voices while the main one plays, stops and terminates.
+    echo "-- sound_probe and fault_probe on a private sound server"
+    local drv=$PWD/build-tsan/ct-voice.drv probes=$PWD/build-tsan/tests/sound here=$PWD
+    (
+        set -e
+        source "$here/tests/real_window/sound_session.sh"
+        dir=$(mktemp -d)
+        trap 'sound_session_stop; rm -rf "$dir"' EXIT
+        sound_session_start "$dir/server"
+        cd "$dir"
+        cp "$drv" .
+        sox -n -r 8000 -b 8 -e unsigned tone.voc synth 0.5 sine 440
+        timeout 300 "$probes/sound_probe" play tone.voc
+        timeout 300 "$probes/sound_probe" record 8000 1 recorded.u8
+        timeout 300 bash "$here/tests/sound/run_endless_loop_stop.sh" "$probes/sound_probe" "$drv"
+    ) || status=1
+    timeout 300 bash tests/sound/run_server_gone_test.sh "$probes/fault_probe" "$drv" || status=1
     return $status
 }
 
 fuzz() {
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DCORVANE_SANITIZE=address,undefined -DCORVANE_FUZZ=ON \
-        -DCORVANE_WITH_QT=OFF -DCORVANE_WITH_SDL=OFF >/dev/null &&
+        -DCORVANE_WITH_QT=OFF >/dev/null &&
         cmake --build build-fuzz --target fuzz_targets &&
         bash fuzz/run.sh build-fuzz "$fuzz_seconds"
 }
