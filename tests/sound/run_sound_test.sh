@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The real sound path: a private sound server whose null sink is the
 # speaker, and a second null sink fed with a tone behind a remapped source
-# as the microphone.  The probe plays a 440 Hz VOC that sox wrote through
-# the card's SDL device while parec captures the speaker's monitor, and a
-# sweep whose capture must match sox's own decoding (correlation 0.99);
-# plays and stops a file whose endless loop rounds to nothing; records 2 s
-# from the microphone, which must hold the tone in 97% of its samples; and
-# 5 s after a voice ends or is stopped the server must list no stream of
-# ours.  Frequencies must be within 1%, the tone's length and the
-# recording's rate within 2%.  Runs as root without sound hardware; the
-# server goes when the script ends.
+# as the microphone (CORVANE_SOUND_SERVER picks PulseAudio or PipeWire).
+# The probe plays a 440 Hz VOC that sox wrote through the card's device
+# while parec captures the speaker's monitor, and a sweep whose capture
+# must match sox's own decoding (correlation 0.99); plays and stops a file
+# whose endless loop rounds to nothing; records 4 s from the microphone,
+# which must hold the tone in 97% of its samples and fill in its own
+# length within 1%; and 5 s after a voice ends or is stopped the server
+# must list no stream of ours.  Frequencies must be within 1%, the tone's
+# length within 2%.  Runs as root without sound hardware; the server goes
+# when the script ends.
 #
 # Usage: run_sound_test.sh SOUND_PROBE DRIVER_FILE
 set -euo pipefail
@@ -58,12 +59,12 @@ capture_play sweep.voc swept.s16
 echo "== an endless loop that comes to no frame at the device's rate stops on Stop"
 bash "$(dirname "${BASH_SOURCE[0]}")/run_endless_loop_stop.sh" "$probe" "$driver"
 
-echo "== recording 2 s at 8000 Hz from a microphone hearing 1000 Hz"
+echo "== recording 4 s at 8000 Hz from a microphone hearing 1000 Hz"
 sox -n -r 48000 -c 1 -b 16 feed.wav synth 30 sine 1000 vol 0.5
 paplay -d tone_in feed.wav &
 feed_pid=$!
 sleep 0.5
-"$probe" record 8000 2 recorded.u8
+"$probe" record 8000 4 recorded.u8
 kill "$feed_pid" 2>/dev/null || true
 wait "$feed_pid" 2>/dev/null || true
 "$probe" recorded recorded.u8 8000 1000

@@ -15,7 +15,7 @@
 //       when the voice loops without end
 //   sound_probe record RATE_HZ SECONDS OUT.u8
 //       records until the capacity of SECONDS is full; writes the samples;
-//       prints the rate at which they arrived (within 2% of RATE_HZ)
+//       prints the rate at which they arrived (within 1% of RATE_HZ)
 //   sound_probe tone CAPTURE.s16 RATE_HZ FREQUENCY_HZ SECONDS
 //       checks a mono capture: one tone of that frequency (within 1%) and
 //       length (within 2%)
@@ -230,7 +230,7 @@ int Record(int rate_hz, double seconds, const char* out_path) {
     double rate = capacity / elapsed;
     std::printf("recorded %u samples; about %.0f Hz arrived (asked %d Hz)\n", capacity, rate,
                 rate_hz);
-    if (std::fabs(rate - rate_hz) > 0.02 * rate_hz)
+    if (std::fabs(rate - rate_hz) > 0.01 * rate_hz)
         return Fail("the samples did not arrive at the asked rate");
     return 0;
 }
