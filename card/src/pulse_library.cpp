@@ -75,8 +75,9 @@ PulseLibrary load() {
 }  // namespace
 
 const PulseLibrary& pulse() {
-    static const PulseLibrary library = load();
-    return library;
+    // Never destroyed: a device closing at exit may still call it.
+    static const PulseLibrary* const library = new PulseLibrary(load());
+    return *library;
 }
 
 }  // namespace card

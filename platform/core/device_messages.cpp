@@ -7,17 +7,19 @@ namespace platform {
 namespace {
 
 // Guards the queue and the wake; devices hold it only to append and wake.
+// None of the three is ever destroyed: a device's thread may post while
+// the program's statics are going at exit.
 std::mutex& device_mutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* const mutex = new std::mutex;
+    return *mutex;
 }
 std::vector<MSG>& device_queue() {
-    static std::vector<MSG> queue;
-    return queue;
+    static auto* const queue = new std::vector<MSG>;
+    return *queue;
 }
 std::function<void()>& device_wake() {
-    static std::function<void()> wake;
-    return wake;
+    static auto* const wake = new std::function<void()>;
+    return *wake;
 }
 
 }  // namespace
