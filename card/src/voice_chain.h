@@ -57,6 +57,8 @@ struct Piece {
     std::size_t first_sample = 0;  // sound: index into VoiceChain::samples
     std::uint16_t repeats = 0;     // repeat start: extra plays, or kRepeatForever
     std::size_t partner = 0;       // repeat start: its end; repeat end: its start
+
+    friend bool operator==(const Piece&, const Piece&) = default;
 };
 
 struct VoiceChain {
@@ -72,6 +74,10 @@ struct VoiceChain {
     std::string end_reason;      // for a malformed block: what was wrong
 
     bool single_rate() const { return min_rate_hz == max_rate_hz; }
+    // The same sound: the same pieces of the same samples.
+    bool sounds_as(const VoiceChain& other) const {
+        return channels == other.channels && pieces == other.pieces && samples == other.samples;
+    }
 };
 
 // Walks the chain that starts `offset` bytes into `segment`.

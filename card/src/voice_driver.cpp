@@ -103,6 +103,7 @@ void VoiceDriver::call(platform::RealModeRegisters& regs) {
         case ctvoice::kTerminate:
             stop_all();
             player_.close();
+            last_prepared_.reset();
             initialised_ = false;
             failure_window_.store(0);
             if (image) store_status(status_word(image), 0);
@@ -145,17 +146,25 @@ void VoiceDriver::output_voice(const platform::RealModeRegisters& regs, std::byt
     recorder_.stop();
     try {
         VoiceChain chain = read_voice_chain(voice_span(regs.es, regs.edi & 0xFFFF), regs.edi & 0xFFFF);
-        PreparedVoice voice = prepare_voice(chain, player_.format().rate_hz, player_.format().channels);
-        bool has_frames =
-            std::any_of(voice.pieces.begin(), voice.pieces.end(), [](const Piece& piece) {
-                return (piece.kind == Piece::Kind::kSound || piece.kind == Piece::Kind::kSilence) &&
-                       piece.frames > 0;
-            });
+        const OutputFormat format = player_.format();
+        if (!last_prepared_ || !chain.sounds_as(last_chain_) || format.rate_hz != last_format_.rate_hz ||
+            format.channels != last_format_.channels) {
+            last_prepared_.reset();
+            last_prepared_ = std::make_shared<const PreparedVoice>(
+                prepare_voice(chain, format.rate_hz, format.channels));
+            last_chain_ = std::move(chain);
+            last_format_ = format;
+        }
+        const std::vector<Piece>& pieces = last_prepared_->pieces;
+        bool has_frames = std::any_of(pieces.begin(), pieces.end(), [](const Piece& piece) {
+            return (piece.kind == Piece::Kind::kSound || piece.kind == Piece::Kind::kSilence) &&
+                   piece.frames > 0;
+        });
         if (!has_frames) {
             player_.stop();
             return;
         }
-        player_.play(std::move(voice), status_word(image), next_token());
+        player_.play(last_prepared_, status_word(image), next_token());
     } catch (const std::exception&) {
         // A voice that cannot be prepared (no memory, a conversion the
         // resampler refuses) does not play.

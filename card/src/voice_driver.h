@@ -28,6 +28,7 @@
 
 #include "card/install.h"
 #include "platform/realmode.h"
+#include "prepared_voice.h"
 #include "recorder.h"
 #include "voice_player.h"
 
@@ -65,6 +66,12 @@ class VoiceDriver {
     bool initialised_ = false;
     std::uint16_t last_token_ = 0;
     std::atomic<std::uint16_t> failure_window_{0};
+    // The last voice prepared, and what it was prepared from: a Play of the
+    // same sound at the same format takes it as it is (preparing a long
+    // voice takes milliseconds, on the way to the speaker).
+    VoiceChain last_chain_;
+    OutputFormat last_format_;
+    std::shared_ptr<const PreparedVoice> last_prepared_;
 };
 
 }  // namespace card

@@ -15,14 +15,15 @@ void clear_status_if(std::uint16_t* status_word, std::uint16_t token) {
 }
 
 struct VoicePlayer::Voice {
-    Voice(PreparedVoice prepared_voice, std::uint16_t* word, std::uint16_t voice_token)
+    Voice(std::shared_ptr<const PreparedVoice> prepared_voice, std::uint16_t* word,
+          std::uint16_t voice_token)
         : prepared(std::move(prepared_voice)),
-          cursor(prepared),
+          cursor(*prepared),
           status_word(word),
           token(voice_token) {}
 
-    PreparedVoice prepared;
-    VoiceCursor cursor;  // audio thread
+    std::shared_ptr<const PreparedVoice> prepared;  // released on the main thread
+    VoiceCursor cursor;                             // audio thread
     std::uint16_t* status_word;
     std::uint16_t token;
     std::atomic<bool> rendered_all{false};  // its last frame went to the device
@@ -83,7 +84,8 @@ void VoicePlayer::end(Voice* voice) {
     if (!voice->ended.exchange(true)) clear_status_if(voice->status_word, voice->token);
 }
 
-void VoicePlayer::play(PreparedVoice prepared, std::uint16_t* status_word, std::uint16_t token) {
+void VoicePlayer::play(std::shared_ptr<const PreparedVoice> prepared, std::uint16_t* status_word,
+                       std::uint16_t token) {
     assert(token != 0);
     if (!is_open()) return;
     // The last voice's run ends first, so none of its callbacks can take

@@ -53,7 +53,8 @@ class VoicePlayer {
     // Plays the voice from its start, replacing any other; the status word
     // holds `token` (non-zero) until the voice has been heard to its end
     // or is stopped.  A device that cannot begin ends the voice at once.
-    void play(PreparedVoice voice, std::uint16_t* status_word, std::uint16_t token);
+    void play(std::shared_ptr<const PreparedVoice> voice, std::uint16_t* status_word,
+              std::uint16_t token);
     // Ends the voice at once; nothing more of it is heard.
     void stop();
     // Holds the voice where the speaker is; the status word stays set.

@@ -285,6 +285,23 @@ TEST_F(CardTest, AVoiceTheDeviceCannotRunEndsAtOnce) {
     EXPECT_EQ(Take(), Levels(Ramp(10, 1)) + Zeros(10)) << "a device that begins again plays";
 }
 
+// A Play of the sound just played takes what was prepared for it; a voice
+// changed in its place is prepared anew.
+TEST_F(CardTest, EachPlayPlaysTheBytesAsTheyAreNow) {
+    ASSERT_EQ(Initialise(), 0u);
+    for (int round = 0; round < 2; ++round) {
+        Play(Voice(131, 0, Ramp(40, 1)) + Terminator());
+        output->run_frames(40);
+        EXPECT_EQ(Take(), Levels(Ramp(40, 1))) << "round " << round;
+    }
+    Play(Voice(131, 0, Ramp(40, 100)) + Terminator());
+    output->run_frames(40);
+    EXPECT_EQ(Take(), Levels(Ramp(40, 100))) << "new samples in the same place";
+    Play(Voice(156, 0, Ramp(40, 100)) + Terminator());
+    output->run_frames(40);
+    EXPECT_NE(Take(), Levels(Ramp(40, 100))) << "the same samples at another rate";
+}
+
 TEST_F(CardTest, AChainWithNothingToPlayLeavesTheCardIdle) {
     ASSERT_EQ(Initialise(), 0u);
     Play(Terminator());
