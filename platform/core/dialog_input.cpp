@@ -5,6 +5,7 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/list_box.h"
+#include "platform/input.h"
 #include "platform/window_view.h"
 
 namespace platform {

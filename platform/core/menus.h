@@ -27,6 +27,9 @@ std::optional<std::vector<MenuItemSpec>> parse_menu_template(
 // Makes a menu from parsed items; 0 when no handle is left.
 HMENU create_menu(const std::vector<MenuItemSpec>& items);
 
+// Loads the named menu resource of an instance as a new menu bar; 0 if none.
+HMENU load_menu_resource(HINSTANCE instance, LPCSTR name);
+
 // Whether choosing command `id` on the menu bar would go through: the item
 // exists, is enabled, and so is every popup on the way to it.  Nothing
 // when no item has that identifier.

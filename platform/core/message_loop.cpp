@@ -4,7 +4,9 @@
 // messages are made when they are taken, never queued, so they cannot pile
 // up.
 
+#include "painting.h"
 #include "platform/device_messages.h"
+#include "timers.h"
 #include "window_manager.h"
 
 namespace platform {

@@ -3,6 +3,8 @@
 // of everything invalidated, which repaints a little more than Windows
 // would and never less.
 
+#include "painting.h"
+
 #include <algorithm>
 
 #include "device_context.h"

@@ -3,6 +3,8 @@
 // next time from now, so a slow program never finds timer messages piled
 // up, as with Windows.
 
+#include "timers.h"
+
 #include <algorithm>
 #include <vector>
 

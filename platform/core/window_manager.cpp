@@ -7,12 +7,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include "controls/controls.h"
+#include "menus.h"
 #include "platform/device_messages.h"
 #include "platform/host.h"
 #include "platform/window_view.h"
 #include "win16/gdi.h"
 #include "string_params.h"
 #include "window_events.h"
+#include "window_state.h"
 #include "win16/dialog.h"
 #include "win16/kernel.h"
 

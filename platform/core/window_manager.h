@@ -78,8 +78,6 @@ WindowManager& window_manager();
 Window* find_window(HWND hwnd);
 std::string upper_ascii(std::string text);
 
-// Registers the built-in control classes once per window table.
-void ensure_system_classes();
 // The control state of a window of a control class, or nullptr.
 template <class State>
 State* control_state(HWND hwnd) {
@@ -90,8 +88,6 @@ State* control_state(HWND hwnd) {
 // Tells the host, when the window still exists.
 void notify_changed(HWND hwnd, WindowChange what);
 
-// Sets a window's text (the default WM_SETTEXT) and tells the host.
-void set_window_text(HWND hwnd, const char* text);
 // Posted by hosts when the user put the focus into a window; the default
 // procedure makes it the focus.
 constexpr UINT kTakeFocusMessage = 0x03E7;
@@ -114,23 +110,9 @@ class OwnerDisabled {
 // Calls the window's procedure, as SendMessage and DispatchMessage do.
 LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool posted);
 
-// Loads the named menu resource of an instance as a new menu bar; 0 if none.
-HMENU load_menu_resource(HINSTANCE instance, LPCSTR name);
-
-// Paint bookkeeping: the first window, in creation order, that waits for
-// WM_PAINT; 0 for none.
-HWND next_window_to_paint();
-void invalidate_all(HWND hwnd, bool erase);
-// Due timers: fills a WM_TIMER for the first due one and schedules its next
-// time; false when none is due.
-bool take_due_timer(MSG* msg);
-
 // True when the window and every ancestor up to its top-level window are
 // visible, not being destroyed, and have none of the `forbidden` style
 // bits.
 bool chain_shown(const Window* window, DWORD forbidden = 0);
-// True when the window and every ancestor are visible and enabled, and its
-// top-level window is enabled: the window can take the user's input.
-bool accepts_input(HWND hwnd);
 
 }  // namespace platform

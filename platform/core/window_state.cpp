@@ -1,8 +1,11 @@
 // A window's place, size, visibility, enabled state and text.
 
+#include "window_state.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "painting.h"
 #include "platform/input.h"
 #include "string_params.h"
 #include "win16/dialog.h"

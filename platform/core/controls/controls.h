@@ -18,6 +18,9 @@ struct SystemClassSpec {
     std::function<std::unique_ptr<ControlState>()> make_state;
 };
 
+// Registers the built-in control classes once per window table.
+void ensure_system_classes();
+
 SystemClassSpec button_class();
 SystemClassSpec scroll_bar_class();
 SystemClassSpec static_class();

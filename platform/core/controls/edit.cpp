@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "../string_params.h"
+#include "../window_state.h"
 #include "dialog_controls.h"
 
 namespace platform {

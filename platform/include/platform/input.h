@@ -10,6 +10,11 @@
 
 namespace platform {
 
+// True when the window and every ancestor are visible and enabled, and its
+// top-level window is enabled: the window can take the user's input.  Every
+// call here, and those of platform/dialog_input.h, ask it first.
+bool accepts_input(HWND hwnd);
+
 // A click on a button: the button tells its parent (WM_COMMAND with its
 // identifier and BN_CLICKED).
 bool click_button(HWND button);
