@@ -2,6 +2,7 @@
 
 #include "controls/dialog_controls.h"
 #include "dialogs.h"
+#include "focus.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/list_box.h"

@@ -1,27 +1,20 @@
-// DialogBox and EndDialog, the dialog-item calls and the focus.
+// Modal dialogs: DialogBox makes the dialog and its controls from the
+// template, runs it in a loop of its own until EndDialog, and gives the
+// owner and the focus back.  The dialog-item calls are dialog_items.cpp,
+// the focus focus.cpp.
 
 #include "dialogs.h"
 
-#include <cstring>
-
 #include "controls/dialog_controls.h"
 #include "dialog_template.h"
+#include "focus.h"
+#include "message_box.h"
 #include "platform/module.h"
 #include "platform/surface.h"
 #include "platform/window_view.h"
-#include "string_params.h"
-#include "window_events.h"
 
 namespace platform {
 namespace {
-
-HWND focus_window = 0;
-
-bool can_take_focus(HWND hwnd) {
-    const Window* window = find_window(hwnd);
-    return window && (window->style & WS_TABSTOP) && (window->style & WS_VISIBLE) &&
-           !(window->style & WS_DISABLED);
-}
 
 std::string template_name_of(LPCSTR name) {
     if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
@@ -29,33 +22,10 @@ std::string template_name_of(LPCSTR name) {
 }
 
 }  // namespace
-
-HWND first_tab_stop(HWND dialog) {
-    for (HWND child : child_windows(dialog))
-        if (can_take_focus(child)) return child;
-    return 0;
-}
-
-void move_focus(HWND dialog, bool backwards) {
-    std::vector<HWND> stops;
-    for (HWND child : child_windows(dialog))
-        if (can_take_focus(child)) stops.push_back(child);
-    if (stops.empty()) return;
-    auto at = std::find(stops.begin(), stops.end(), focus_window);
-    std::size_t index = at == stops.end() ? 0 : static_cast<std::size_t>(at - stops.begin());
-    if (at != stops.end()) index = backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
-    SetFocus(stops[index]);
-}
-
-void forget_focus(HWND hwnd) {
-    if (focus_window == hwnd) focus_window = 0;
-}
-
 }  // namespace platform
 
 using platform::control_state;
 using platform::DialogState;
-using platform::find_window;
 
 FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE) { return lpProc; }
 void FreeProcInstance(FARPROC) {}
@@ -126,61 +96,3 @@ void EndDialog(HWND hDlg, int nResult) {
     state->result = nResult;
     ShowWindow(hDlg, SW_HIDE);
 }
-
-HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
-    const WORD id = static_cast<WORD>(nIDDlgItem);
-    for (HWND child : platform::child_windows(hDlg))
-        if (GetWindowWord(child, GWW_ID) == id) return child;
-    return 0;
-}
-
-LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT msg, WPARAM wParam, LPARAM lParam) {
-    HWND item = GetDlgItem(hDlg, nIDDlgItem);
-    return item ? SendMessage(item, msg, wParam, lParam) : 0;
-}
-
-int GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount) {
-    HWND item = GetDlgItem(hDlg, nIDDlgItem);
-    if (!item) {
-        if (lpString && nMaxCount > 0) lpString[0] = 0;
-        return 0;
-    }
-    return GetWindowText(item, lpString, nMaxCount);
-}
-
-void SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
-    if (HWND item = GetDlgItem(hDlg, nIDDlgItem)) SetWindowText(item, lpString);
-}
-
-void CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
-    for (HWND child : platform::child_windows(hDlg)) {
-        const int id = GetWindowWord(child, GWW_ID);
-        if (id >= nIDFirstButton && id <= nIDLastButton)
-            SendMessage(child, BM_SETCHECK, id == nIDCheckButton ? 1 : 0, 0);
-    }
-}
-
-UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
-    return static_cast<UINT>(SendDlgItemMessage(hDlg, nIDButton, BM_GETCHECK, 0, 0));
-}
-
-HWND SetFocus(HWND hWnd) {
-    // The focus is only ever set here: from then on it hears of its window's end.
-    static const platform::WindowEventsListener listening{platform::forget_focus,
-                                                          [] { platform::focus_window = 0; }};
-    const HWND previous = platform::focus_window;
-    if (hWnd && !IsWindow(hWnd)) return previous;
-    if (hWnd == previous) return previous;
-    platform::focus_window = hWnd;
-    if (IsWindow(previous)) {
-        SendMessage(previous, WM_KILLFOCUS, hWnd, 0);
-        platform::notify_changed(previous, platform::WindowChange::Focus);
-    }
-    if (hWnd) {
-        SendMessage(hWnd, WM_SETFOCUS, previous, 0);
-        platform::notify_changed(hWnd, platform::WindowChange::Focus);
-    }
-    return previous;
-}
-
-HWND GetFocus() { return IsWindow(platform::focus_window) ? platform::focus_window : 0; }

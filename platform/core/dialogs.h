@@ -1,5 +1,6 @@
-// Modal dialogs: the state of a running dialog and the focus among its
-// controls.  Main thread only.
+// Modal dialogs: the state of a running dialog and the keys the dialog
+// manager acts on (the focus among its controls is focus.h).  Main thread
+// only.
 #pragma once
 
 #include <string>
@@ -19,13 +20,5 @@ struct DialogState : ControlState {
     bool ended = false;
     int result = 0;
 };
-
-// Moves the focus to the next (or previous) control of the dialog that is
-// a visible, enabled tab stop, wrapping round.
-void move_focus(HWND dialog, bool backwards);
-// The first visible, enabled tab stop of the dialog; 0 for none.
-HWND first_tab_stop(HWND dialog);
-// Forgets the focus when its window goes.
-void forget_focus(HWND hwnd);
 
 }  // namespace platform

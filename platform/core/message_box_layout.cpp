@@ -23,6 +23,27 @@ std::size_t default_index_of(UINT flags, std::size_t button_count) {
 
 }  // namespace
 
+std::vector<int> message_box_buttons(UINT flags) {
+    switch (flags & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE:
+            return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL:
+            return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO:
+            return {IDYES, IDNO};
+        case MB_RETRYCANCEL:
+            return {IDRETRY, IDCANCEL};
+        default:
+            return {IDOK};
+    }
+}
+
+int first_button(UINT flags) {
+    return message_box_buttons(flags).front();
+}
+
 MessageBoxLayout message_box_layout(UINT flags) {
     MessageBoxLayout layout;
     layout.buttons = message_box_buttons(flags);

@@ -88,25 +88,6 @@ State* control_state(HWND hwnd) {
 // Tells the host, when the window still exists.
 void notify_changed(HWND hwnd, WindowChange what);
 
-// Posted by hosts when the user put the focus into a window; the default
-// procedure makes it the focus.
-constexpr UINT kTakeFocusMessage = 0x03E7;
-
-// Keeps a modal box's owner (its top-level window) from taking input: it
-// is disabled for the guard's life, or until restore(), and enabled again
-// only if it was enabled before.
-class OwnerDisabled {
-  public:
-    explicit OwnerDisabled(HWND owner);
-    ~OwnerDisabled() { restore(); }
-    OwnerDisabled(const OwnerDisabled&) = delete;
-    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
-    void restore();
-
-  private:
-    HWND owner_ = 0;
-};
-
 // Calls the window's procedure, as SendMessage and DispatchMessage do.
 LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool posted);
 

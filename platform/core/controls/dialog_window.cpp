@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "../dialogs.h"
+#include "../focus.h"
 #include "platform/controls/button.h"
 #include "platform/window_view.h"
 
