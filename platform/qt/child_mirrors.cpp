@@ -1,83 +1,14 @@
-// Child mirrors: the common part, the table of control classes, and the
-// mirror of children the program paints itself.
+// Child mirrors: the table of control classes, and the mirror of children
+// the program paints itself.  What every child's mirror shares is
+// child_mirror.cpp.
 
-#include <QAbstractScrollArea>
-#include <QEvent>
-#include <QFocusEvent>
+#include <cctype>
 #include <map>
 
-#include "platform/dialog_input.h"
 #include "client_area.h"
-#include "platform/window_view.h"
-#include "win16/dialog.h"
 #include "window_mirror.h"
 
 namespace platform {
-namespace {
-
-// A click that puts Qt's focus into a control makes it the core's focus
-// too (posted, like all input).  Focus the core gave comes back here with
-// another reason and is not reported again.
-class FocusReport : public QObject {
-  public:
-    FocusReport(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
-
-  protected:
-    // The press itself tells, not Qt's focus event, which comes only once
-    // the window is active (on some platforms well after the click).
-    bool eventFilter(QObject*, QEvent* event) override {
-        const bool pressed = event->type() == QEvent::MouseButtonPress;
-        const bool focused = event->type() == QEvent::FocusIn &&
-                             static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
-        if ((pressed || focused) && takes_click_focus()) take_focus(hwnd_);
-        return false;
-    }
-
-  private:
-    bool takes_click_focus() const {
-        auto* widget = qobject_cast<QWidget*>(parent());
-        return widget && widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus);
-    }
-
-    HWND hwnd_;
-};
-
-}  // namespace
-
-QString label_text(const std::string& text) {
-    return QString::fromUtf8(text.c_str());
-}
-
-ChildMirror::ChildMirror(HWND hwnd, QWidget* widget) : hwnd_(hwnd), widget_(widget) {
-    auto* report = new FocusReport(hwnd, widget);
-    widget->installEventFilter(report);
-    // A list's clicks land on its viewport.
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) area->viewport()->installEventFilter(report);
-}
-
-ChildMirror::~ChildMirror() {
-    delete widget_.data();
-}
-
-void ChildMirror::sync(WindowChange what) {
-    std::optional<WindowView> view = window_view(hwnd_);
-    if (!view) return;
-    if (what & WindowChange::Geometry)
-        widget_->setGeometry(view->rect.left, view->rect.top, view->rect.right - view->rect.left,
-                             view->rect.bottom - view->rect.top);
-    if (what & WindowChange::Visibility) widget_->setVisible(view->visible);
-    if (what & WindowChange::Enabled) widget_->setEnabled(view->enabled);
-    // The core's focus is Qt's focus; in a window that is not active yet Qt
-    // keeps it for when the window becomes active.
-    if (what & WindowChange::Focus) {
-        if (GetFocus() == hwnd_)
-            widget_->setFocus(Qt::OtherFocusReason);
-        else if (!GetFocus())
-            widget_->clearFocus();
-    }
-    sync_control(what, *view);
-}
-
 namespace {
 
 class PaintedChildMirror : public ChildMirror {
