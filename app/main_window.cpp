@@ -3,10 +3,10 @@
 
 #include "app/main_window.h"
 
-#include "app/layout.h"
-#include "app/shared.h"
 #include "driver/ct_voice.h"
 #include "resources/resources.h"
+#include "state/shared.h"
+#include "view/layout.h"
 #include "view/waveform.h"
 
 LRESULT CreateMainWindow(HWND hwnd) {

@@ -4,8 +4,8 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "app/shared.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 
 int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdParam, int nCmdShow) {
     MSG msg;

@@ -38,13 +38,13 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shared.h"
 #include "card/card.h"
 #include "driver/ct_voice.h"
 #include "platform/headless.h"
 #include "platform/module.h"
 #include "program_session.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "test_support.h"
 #include "voice/voice_image.h"
 

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shared.h"
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/module.h"
 #include "platform/qt_host.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "view/waveform.h"
 #include "voice/voice_image.h"
 

@@ -2,7 +2,7 @@
 
 #include "dialogs/about_dialog.h"
 
-#include "app/shared.h"
+#include "state/shared.h"
 
 FARPROC lpfnAboutDlgProc;
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/shared.h"
 #include "resources/dialog_templates.h"
+#include "state/shared.h"
 #include "voice/voice_image.h"
 
 const char* const szPackingFormats[PACKINGFORMATS] = {

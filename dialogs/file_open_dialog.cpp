@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/shared.h"
 #include "resources/dialog_templates.h"
+#include "state/shared.h"
 
 // What the user may type into the name box.
 constexpr int NAMECHARS = 80;

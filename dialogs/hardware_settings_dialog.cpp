@@ -1,9 +1,9 @@
 #include "dialogs/hardware_settings_dialog.h"
 
-#include "app/shared.h"
 #include "driver/ct_voice.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 
 int bDriverSettingsChanged;
 FARPROC lpfnHardSettingsDlgProc;

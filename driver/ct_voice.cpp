@@ -3,8 +3,8 @@
 
 #include "driver/ct_voice.h"
 
-#include "app/shared.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 
 DWORD dwDosMemoryDriver;
 WORD wDriverSelector;

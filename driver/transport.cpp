@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "app/layout.h"
-#include "app/shared.h"
 #include "driver/ct_voice.h"
 #include "resources/resources.h"
+#include "state/shared.h"
+#include "view/layout.h"
 #include "voice/voice_file.h"
 #include "voice/voice_image.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared.h"
+#include "app/reset.h"
 #include "dialogs/file_open_dialog.h"
 #include "fuzz_support.h"
 #include "platform/dialog_input.h"
@@ -32,6 +32,7 @@
 #include "platform/module.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 
 namespace {
 

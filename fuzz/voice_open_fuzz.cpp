@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shared.h"
+#include "app/reset.h"
 #include "driver/ct_voice.h"
 #include "driver/transport.h"
 #include "fuzz_support.h"
@@ -30,6 +30,7 @@
 #include "platform/realmode.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "voice/voice_file.h"
 
 namespace {

@@ -5,7 +5,7 @@ set -euo pipefail
 root=${1:?usage: check_layering.sh SOURCE_DIR}
 cd "$root"
 folders=()
-for folder in app view dialogs voice driver resources; do
+for folder in app view dialogs voice driver resources state; do
     [[ -d $folder ]] && folders+=("$folder")
 done
 if ((${#folders[@]} == 0)); then

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shared.h"
+#include "app/reset.h"
 #include "driver/ct_voice.h"
 #include "platform/dialog_input.h"
 #include "platform/dos.h"
@@ -26,6 +26,7 @@
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "test_support.h"
 #include "voice/voice_image.h"
 #include "voice_file_test.h"

@@ -17,7 +17,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "app/shared.h"
+#include "app/reset.h"
 #include "dialogs/about_dialog.h"
 #include "driver/ct_voice.h"
 #include "driver/transport.h"
@@ -33,6 +33,7 @@
 #include "resources/resources.h"
 #include "dialog_template_check.h"
 #include "program_window.h"
+#include "state/shared.h"
 #include "test_support.h"
 #include "voice_file_test.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shared.h"
+#include "app/reset.h"
 #include "dialogs/data_settings_dialog.h"
 #include "platform/controls/combo_box.h"
 #include "platform/dialog_input.h"
@@ -23,6 +23,7 @@
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "voice/voice_image.h"
 #include "dialog_template_check.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shared.h"
+#include "app/reset.h"
 #include "dialogs/file_open_dialog.h"
 #include "platform/controls/button.h"
 #include "platform/controls/edit.h"
@@ -15,6 +15,7 @@
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "test_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "app/main_window.h"
-#include "app/shared.h"
+#include "app/reset.h"
 #include "dialogs/hardware_settings_dialog.h"
 #include "driver/ct_voice.h"
 #include "platform/controls/button.h"
@@ -28,6 +28,7 @@
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
 #include "dialog_template_check.h"
+#include "state/shared.h"
 #include "test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The main window's button layout: proportions of the client area formed
 // with a 64-bit significand and truncated.
+#include "view/layout.h"
 
-#include "app/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/shared.h"
 #include "card/card.h"
 #include "platform/headless.h"
 #include "platform/module.h"
 #include "program_window.h"
+#include "state/shared.h"
 #include "voice/voice_image.h"
 
 namespace corvane_test {

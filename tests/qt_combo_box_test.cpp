@@ -19,13 +19,14 @@
 #include <deque>
 #include <functional>
 
-#include "app/shared.h"
+#include "app/reset.h"
 #include "dialogs/data_settings_dialog.h"
 #include "platform/host.h"
 #include "platform/module.h"
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "voice/voice_image.h"
 #include "win16.h"
 

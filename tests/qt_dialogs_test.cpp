@@ -28,7 +28,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/shared.h"
+#include "app/reset.h"
 #include "dialogs/file_open_dialog.h"
 #include "message_log.h"
 #include "platform/controls/list_box.h"
@@ -37,6 +37,7 @@
 #include "platform/spy.h"
 #include "platform/window_view.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "test_support.h"
 #include "win16.h"
 

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "app/main_window.h"
-#include "app/shared.h"
+#include "app/reset.h"
 #include "driver/ct_voice.h"
 #include "message_log.h"
 #include "platform/controls/scroll_bar.h"
@@ -25,6 +25,7 @@
 #include "platform/spy.h"
 #include "platform/window_view.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "test_support.h"
 
 namespace {

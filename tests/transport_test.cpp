@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shared.h"
+#include "app/reset.h"
 #include "driver/ct_voice.h"
 #include "driver/transport.h"
 #include "platform/dos.h"
@@ -25,6 +25,7 @@
 #include "platform/window_view.h"
 #include "resources/resources.h"
 #include "program_window.h"
+#include "state/shared.h"
 #include "test_support.h"
 #include "voice/voice_image.h"
 

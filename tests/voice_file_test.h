@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shared.h"
+#include "app/commands.h"
+#include "app/reset.h"
 #include "platform/dialog_input.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -21,6 +22,7 @@
 #include "platform/host.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "test_support.h"
 #include "voice/voice_file.h"
 #include "voice/voice_image.h"

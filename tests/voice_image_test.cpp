@@ -5,9 +5,10 @@
 
 #include <cstring>
 
-#include "app/shared.h"
+#include "app/reset.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "state/shared.h"
 #include "voice/voice_image.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shared.h"
+#include "app/reset.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -19,6 +19,7 @@
 #include "platform/module.h"
 #include "platform/window_view.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "view/waveform.h"
 #include "voice/voice_image.h"
 

@@ -1,6 +1,6 @@
 #include "view/rate_control.h"
 
-#include "app/shared.h"
+#include "state/shared.h"
 #include "voice/voice_image.h"
 
 // The scroll bar's range: time constants 0 to 211, 3906 to 22222 Hz.

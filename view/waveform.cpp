@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/shared.h"
+#include "state/shared.h"
 #include "voice/voice_image.h"
 
 // Coordinates from proportions are formed with a 64-bit significand, as

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/shared.h"
 #include "dialogs/file_open_dialog.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "voice/voice_image.h"
 
 // A file problem, told with the file's name in the program's error box.

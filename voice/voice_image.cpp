@@ -1,6 +1,6 @@
 #include "voice/voice_image.h"
 
-#include "app/shared.h"
+#include "state/shared.h"
 
 DWORD dwDosMemoryData;
 WORD wDataSelector;

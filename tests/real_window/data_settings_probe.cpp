@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shared.h"
 #include "platform/host.h"
 #include "platform/module.h"
 #include "platform/qt_host.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "voice/voice_image.h"
 
 namespace {

@@ -34,12 +34,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/shared.h"
 #include "dialogs/file_open_dialog.h"
 #include "platform/module.h"
 #include "platform/qt_host.h"
 #include "resources/resources.h"
 #include "../test_support.h"
+#include "state/shared.h"
 
 namespace {
 

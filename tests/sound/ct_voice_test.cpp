@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/shared.h"
+#include "app/reset.h"
 #include "card/capturing_audio.h"
 #include "card/driver_file.h"
 #include "card/install.h"
@@ -18,6 +18,7 @@
 #include "platform/headless.h"
 #include "platform/realmode.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "test_support.h"
 #include "voc_blocks.h"
 

@@ -12,13 +12,14 @@
 #include <functional>
 #include <memory>
 
-#include "app/shared.h"
+#include "app/reset.h"
 #include "card/driver_file.h"
 #include "driver/ct_voice.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/realmode.h"
+#include "state/shared.h"
 #include "test_support.h"
 
 namespace {

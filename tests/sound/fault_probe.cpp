@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shared.h"
 #include "card/card.h"
 #include "driver/ct_voice.h"
 #include "driver/transport.h"
@@ -36,6 +35,7 @@
 #include "platform/module.h"
 #include "resources/resources.h"
 #include "program_session.h"
+#include "state/shared.h"
 #include "test_support.h"
 #include "voice/voice_image.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/main_window.h"
-#include "app/shared.h"
+#include "app/reset.h"
 #include "card/capturing_audio.h"
 #include "card/install.h"
 #include "card_machine.h"
@@ -20,6 +20,7 @@
 #include "platform/module.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
+#include "state/shared.h"
 #include "test_support.h"
 #include "voc_blocks.h"
 #include "voice/voice_image.h"

@@ -1,5 +1,6 @@
 // The program's shared state: the module-level variables that every part
-// of the program reads and writes.  All 0 at start unless noted.
+// of the program reads and writes.  All 0 at start unless noted.  The
+// bottom room: it includes and calls nothing of the program.
 #pragma once
 
 #include <win16.h>
@@ -39,6 +40,7 @@ extern FarPtr<WORD> wpStatusWord;  // the driver's status word
 extern FarPtr<char> lpVoiceDriver; // the driver image
 extern LONG lDriverLength;         // its length in bytes
 
-// Puts every variable back to its start value, so each test starts as the
-// program does.
-void ResetSharedState();
+// Puts these variables back to their start values.  Each room above keeps
+// its own variables and its own reset; ResetSharedState (app/reset.h)
+// calls them all.
+void ResetSharedVariables();

@@ -1,8 +1,4 @@
-#include "app/shared.h"
-
-#include "driver/ct_voice.h"
-#include "driver/transport.h"
-#include "voice/voice_image.h"
+#include "state/shared.h"
 
 int bDataFileLoaded;
 int bDataSaved = 1;
@@ -35,7 +31,7 @@ FarPtr<WORD> wpStatusWord;
 FarPtr<char> lpVoiceDriver;
 LONG lDriverLength;
 
-void ResetSharedState() {
+void ResetSharedVariables() {
     bDataFileLoaded = bRecord = bPaused = bCancel = bVocFile = bOpen = bExists = 0;
     bDataSaved = 1;
     lSamplingRate = 8000;
@@ -49,7 +45,4 @@ void ResetSharedState() {
     wpStatusWord = {};
     lpVoiceDriver = {};
     lDriverLength = 0;
-    ResetVoiceImageState();
-    ResetDriverState();
-    ResetTransportState();
 }

@@ -1,4 +1,4 @@
-#include "app/layout.h"
+#include "view/layout.h"
 
 int Proportion(WORD size, double factor) {
     return static_cast<int>(static_cast<long double>(size) * static_cast<long double>(factor));
