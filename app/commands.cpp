@@ -36,6 +36,11 @@ static void OpenWith(HWND hwnd, int (*Read)()) {
     bDataSaved = 1;
 }
 
+int ReadVoiceData() {
+    if (!ChooseVoiceFile(hWnd, 1)) return 0;
+    return ReadVoiceFile();
+}
+
 void OpenFile(HWND hwnd) { OpenWith(hwnd, ReadVoiceData); }
 
 // The name OpenFileNamed was given, taken apart only after New: the save
@@ -101,14 +106,8 @@ void SaveFileAs(HWND hwnd) {
     for (;;) {
         SendStop(hwnd);
         if (!bDataFileLoaded) return;
-        // The directory as the run time reports it, then one separator of
-        // ours, as Open builds it.
-        if (!getcwd(szFileSpec, sizeof szFileSpec - 8)) strcpy(szFileSpec, ".");
-        strcat(szFileSpec, "/");
-        strcat(szFileSpec, "*.voc");
-        bOpen = 0;
         bCancel = 0;
-        if (DoFileOpenDlg(hInst, hwnd, szFileSpec, ".voc", 0x4010, szFilePath, szFileName) != 1) {
+        if (!ChooseVoiceFile(hwnd, 0)) {
             bCancel = 1;
             return;
         }

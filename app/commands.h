@@ -6,6 +6,10 @@
 
 #include <win16.h>
 
+// Asks for a file through the file name dialog and reads it whole into a
+// new image block.  1 when a file was read (SetPointers comes next), 0
+// when the dialog was cancelled or the read failed (reported).
+int ReadVoiceData();
 // Command 12: releases the current image (offering to save it) and reads
 // the file the user chooses; the scroll bar and rate text show only while
 // an image is loaded.

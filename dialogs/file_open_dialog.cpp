@@ -48,6 +48,18 @@ int DoFileOpenDlg(HINSTANCE hInst, HWND hWnd, LPSTR szFileSpecIn, LPCSTR szDefEx
     return iReturn;
 }
 
+int ChooseVoiceFile(HWND hwndOwner, int bForOpen) {
+    // The directory as the run time reports it, with no separator at its
+    // end except at the root, then one of ours: at the root the pattern
+    // starts with two.
+    if (!getcwd(szFileSpec, sizeof szFileSpec - 8)) std::strcpy(szFileSpec, ".");
+    std::strcat(szFileSpec, "/");
+    std::strcat(szFileSpec, "*.voc");
+    bOpen = bForOpen;
+    return DoFileOpenDlg(hInst, hwndOwner, szFileSpec, ".voc", FILELISTATTR, szFilePath,
+                         szFileName) == 1;
+}
+
 // A listing that went through: its pattern is the new search pattern, shown in
 // the name box.
 static void TakeListedSpec(HWND hDlg) {

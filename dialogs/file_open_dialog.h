@@ -13,4 +13,14 @@
 // value: the buffers then hold no new choice.
 int DoFileOpenDlg(HINSTANCE hInst, HWND hWnd, LPSTR szFileSpecIn, LPCSTR szDefExtIn, UINT wFileAttrIn,
                   LPSTR szFilePathOut, LPSTR szFileNameOut);
+
+// What the dialog lists beside the files: the drives and the directories
+// to move through.
+constexpr UINT FILELISTATTR = DDL_DRIVES | DDL_DIRECTORY;
+
+// The file name dialog as Open (bForOpen 1) and Save As (0) run it, owned
+// by hwndOwner: the ".voc" files of the current directory listed, ".voc"
+// as the default extension, bOpen set for the dialog.  The choice lands in
+// szFilePath and szFileName.  1 when a name was chosen, else 0.
+int ChooseVoiceFile(HWND hwndOwner, int bForOpen);
 BOOL FILEOPENDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);

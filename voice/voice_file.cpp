@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "dialogs/file_open_dialog.h"
 #include "resources/resources.h"
 #include "state/shared.h"
 #include "voice/voice_image.h"
@@ -32,18 +31,6 @@ static int ReadBytes(HFILE hFile, FarPtr<char> lpPlace, WORD wCount) {
 
     if (_lread(hFile, lpPlace, wFirst) != wFirst) return 0;
     return wRest == 0 || _lread(hFile, lpPlace + wFirst, wRest) == wRest;
-}
-
-int ReadVoiceData() {
-    // The directory as the run time reports it, with no separator at its
-    // end except at the root, then one of ours: at the root the pattern
-    // starts with two.
-    if (!getcwd(szFileSpec, sizeof szFileSpec - 8)) strcpy(szFileSpec, ".");
-    strcat(szFileSpec, "/");
-    strcat(szFileSpec, "*.voc");
-    bOpen = 1;
-    if (DoFileOpenDlg(hInst, hWnd, szFileSpec, ".voc", 0x4010, szFilePath, szFileName) != 1) return 0;
-    return ReadVoiceFile();
 }
 
 int ReadVoiceFile() {

@@ -5,12 +5,10 @@
 
 #include <win16.h>
 
-// Asks for a file through the file name dialog and reads it whole into a
-// new image block.  1 when a file was read (SetPointers comes next), 0
-// when the dialog was cancelled or the read failed (reported).
-int ReadVoiceData();
-// The read without the dialog: szFilePath + szFileName as the file type
-// bVocFile says, with the same checks and messages.
+// Reads szFilePath + szFileName, as the file type bVocFile says, whole
+// into a new image block.  1 when a file was read (SetPointers comes
+// next), 0 when the read failed (reported).  Open asks for the name first
+// (ReadVoiceData, app/commands.h).
 int ReadVoiceFile();
 // Writes the image to szFilePath + szFileName as ".VOC" or ".SND"
 // (bVocFile).  1 when written, 0 (reported) when it failed.
