@@ -9,13 +9,10 @@
 constexpr int PACKINGFORMATS = 11;
 extern const char* const szPackingFormats[PACKINGFORMATS];
 
-// The rates a time constant can give, 3906 Hz (0) to 22222 Hz (211): Ok
-// keeps the typed rate within them.
-constexpr LONG MINSAMPLINGRATE = 3906;
-constexpr LONG MAXSAMPLINGRATE = 22222;
-
 // Command 32 (IDM_DATAFILE): runs "DATASETTINGS" modally over the main
-// window; an edit of the rate or a pick of a format marks the voice changed,
-// whether the dialog ended with Ok or Cancel.  Does not stop the driver.
+// window; Ok keeps the typed rate within MINSAMPLINGRATE and
+// MAXSAMPLINGRATE (voice/voice_image.h).  An edit of the rate or a pick of
+// a format marks the voice changed, whether the dialog ended with Ok or
+// Cancel.  Does not stop the driver.
 void DataSettings(HWND hwnd);
 BOOL DATASETTINGSDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

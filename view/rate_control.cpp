@@ -3,9 +3,6 @@
 #include "state/shared.h"
 #include "voice/voice_image.h"
 
-// The scroll bar's range: time constants 0 to 211, 3906 to 22222 Hz.
-constexpr int MAXTIMECONSTANT = 211;
-
 LRESULT ScrollRate(WPARAM wParam, LPARAM lParam) {
     char szbuffer[8];
     int iNew;

@@ -90,7 +90,7 @@ void PaintWaveform(HDC hdc) {
 
     DrawGraph(hdc);
     int S = static_cast<short>(GetSystemMetrics(SM_CYHSCROLL));
-    SetScrollRange(hwndscroll, SB_CTL, 0, 211, FALSE);
+    SetScrollRange(hwndscroll, SB_CTL, 0, MAXTIMECONSTANT, FALSE);
     BYTE n = spDataBlockHeader->sr;
     SetScrollPos(hwndscroll, SB_CTL, n, FALSE);
     long double twothirds = ysize * 2.0L / 3.0L;

@@ -10,8 +10,6 @@ FarPtr<VFHEADER> spVoiceFileHeader;
 FarPtr<DATAHEADER> spDataBlockHeader;
 FarPtr<BYTE> bpDataBytes;
 
-LONG RateFromTimeConstant(BYTE timeConstant) { return 1000000L / (256 - timeConstant); }
-
 BYTE TimeConstantFromRate(LONG rate) { return static_cast<BYTE>(256 - 1000000L / rate); }
 
 // The header the program writes for an image it builds itself.  The

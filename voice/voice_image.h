@@ -67,9 +67,16 @@ extern FarPtr<DATAHEADER> spDataBlockHeader; // selector:DataOffset, the first d
 extern FarPtr<BYTE> bpDataBytes;             // the first sample of a voice block
 
 // 1000000 / (256 - tc): the rate in Hz a time constant gives.
-LONG RateFromTimeConstant(BYTE timeConstant);
+constexpr LONG RateFromTimeConstant(BYTE timeConstant) { return 1000000L / (256 - timeConstant); }
 // The low 8 bits of 256 - 1000000 / rate; rate must be positive.
 BYTE TimeConstantFromRate(LONG rate);
+
+// The time constants the rate control offers, 0 to MAXTIMECONSTANT, and
+// the rates they give, which the data settings keep a typed rate within.
+constexpr BYTE MAXTIMECONSTANT = 211;
+constexpr LONG MINSAMPLINGRATE = RateFromTimeConstant(0);
+constexpr LONG MAXSAMPLINGRATE = RateFromTimeConstant(MAXTIMECONSTANT);
+static_assert(MINSAMPLINGRATE == 3906 && MAXSAMPLINGRATE == 22222);
 
 // Checks a freshly read ".VOC" image, or wraps ".SND" samples read to image
 // offset 32 in a header of its own.  Returns 1 when the image is usable; 0
