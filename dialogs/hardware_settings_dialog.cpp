@@ -22,11 +22,6 @@ static BYTE irq[4];
 constexpr WORD IOADDR_FIRST = 0x210;
 constexpr WORD IOADDR_STEP = 0x10;
 
-static RMODE_CALL CallDriver(RMODE_CALL RealModeRegs, WORD wFunction) {
-    RealModeRegs.ebx = wFunction;
-    return CT_VOICEDriver(RealModeRegs);
-}
-
 static BOOL InitHardSettings(HWND hDlg) {
     RMODE_CALL RealModeRegs = {};
     char szVersion[16];

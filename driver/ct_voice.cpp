@@ -31,6 +31,11 @@ RMODE_CALL CT_VOICEDriver(RMODE_CALL rregs) {
     return rregs;
 }
 
+RMODE_CALL CallDriver(RMODE_CALL rregs, WORD wFunction) {
+    rregs.ebx = wFunction;
+    return CT_VOICEDriver(rregs);
+}
+
 int DriverCallFailed(const RMODE_CALL& rregs) {
     return (rregs.flags & CARRY_FLAG) ? 1 : 0;
 }
@@ -51,9 +56,8 @@ LPCSTR InitFailureText(WORD wResult) {
 }
 
 RMODE_CALL InitialiseCard(RMODE_CALL rregs) {
-    rregs.ebx = ctvoice::kInitialise;
     rregs.edx = hWnd;
-    return CT_VOICEDriver(rregs);
+    return CallDriver(rregs, ctvoice::kInitialise);
 }
 
 void CardFails(HWND hwnd) {

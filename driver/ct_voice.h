@@ -30,6 +30,9 @@ int Init();
 // is called and the block comes back with the carry flag set and AX =
 // 0xFFFF, which no function answers for success.
 RMODE_CALL CT_VOICEDriver(RMODE_CALL rregs);
+// Calls driver function wFunction (in BX) with the rest of the block as
+// the caller filled it; returns the block as CT_VOICEDriver does.
+RMODE_CALL CallDriver(RMODE_CALL rregs, WORD wFunction);
 // 1 when the call that returned this block could not enter the driver.
 int DriverCallFailed(const RMODE_CALL& rregs);
 // Initialises the card (function 3) in the caller's register block, naming

@@ -80,14 +80,9 @@ static void VoiceBlockAddress(RMODE_CALL& RealModeRegs) {
     RealModeRegs.edi = spDataBlockHeader.offset();
 }
 
-static void CallFunction(RMODE_CALL& RealModeRegs, WORD wFunction) {
-    RealModeRegs.ebx = wFunction;
-    RealModeRegs = CT_VOICEDriver(RealModeRegs);
-}
-
 static void Speaker(RMODE_CALL& RealModeRegs, int bOn) {
     RealModeRegs.eax = bOn ? 1 : 0;
-    CallFunction(RealModeRegs, ctvoice::kSpeaker);
+    RealModeRegs = CallDriver(RealModeRegs, ctvoice::kSpeaker);
 }
 
 // The controls and menus of a recording, armed (bRecording 1) or not.
@@ -118,7 +113,7 @@ static void RecordingStop(HWND hwnd, HMENU hMenu) {
 
     KillTimer(hwnd, RECORD_TIMER_ID);
     ulTemp = bRecordStarted ? GetCurrentTime() - dwTime : 0;
-    CallFunction(RealModeRegs, ctvoice::kStopVoice);
+    RealModeRegs = CallDriver(RealModeRegs, ctvoice::kStopVoice);
     Speaker(RealModeRegs, 1);
 
     ShowRecordControls(hwnd, hMenu, 0);
@@ -142,7 +137,8 @@ static void RecordingStop(HWND hwnd, HMENU hMenu) {
 // Calls the functions a step names, in order, in one register block.
 static void CallSteps(const TRANSPORTSTEP& step) {
     RMODE_CALL RealModeRegs = {};
-    for (int i = 0; i < step.nCalls; i++) CallFunction(RealModeRegs, step.wFunction[i]);
+    for (int i = 0; i < step.nCalls; i++)
+        RealModeRegs = CallDriver(RealModeRegs, step.wFunction[i]);
 }
 
 void PlayVoice(HWND hwnd) {
@@ -155,7 +151,7 @@ void PlayVoice(HWND hwnd) {
         return;
     }
     VoiceBlockAddress(RealModeRegs);
-    CallFunction(RealModeRegs, step.wFunction[0]);
+    RealModeRegs = CallDriver(RealModeRegs, step.wFunction[0]);
 }
 
 void StopVoice(HWND hwnd, HMENU hMenu) {
@@ -215,7 +211,7 @@ void StartRecording(HWND hwnd) {
     RealModeRegs.edx = HIWORD(lCapacity);
     RealModeRegs.ecx = LOWORD(lCapacity);
     VoiceBlockAddress(RealModeRegs);
-    CallFunction(RealModeRegs, ctvoice::kInputVoice);
+    RealModeRegs = CallDriver(RealModeRegs, ctvoice::kInputVoice);
     // The recording's time runs from here, whether or not the timer that
     // limits it can be had; a driver that could not be entered records
     // nothing.
@@ -241,7 +237,8 @@ void CloseVoice(HWND hwnd) {
                                        bDataFileLoaded);
     RMODE_CALL RealModeRegs = {};
 
-    for (int i = 0; i < step.nCalls; i++) CallFunction(RealModeRegs, step.wFunction[i]);
+    for (int i = 0; i < step.nCalls; i++)
+        RealModeRegs = CallDriver(RealModeRegs, step.wFunction[i]);
     Speaker(RealModeRegs, 0);
 }
 
