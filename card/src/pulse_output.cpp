@@ -119,7 +119,10 @@ class PulseOutput final : public AudioOutput, private PulseServer::Client {
         // It plays as soon as the first frames are there: they are the
         // voice, written whole at the first request.
         attributes.prebuf = static_cast<std::uint32_t>(frame_bytes_);
-        attributes.minreq = static_cast<std::uint32_t>(-1);
+        // Asked for in eighths: a quarter of a second at a time, four
+        // wake-ups a second, where the server's default asks every few
+        // milliseconds and doubles what the program takes.
+        attributes.minreq = buffer_bytes / 8;
         attributes.fragsize = static_cast<std::uint32_t>(-1);
         const auto flags = corked_ ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS;
         step_ = Step::kConnecting;
