@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # The whole benchmark, each figure beside its reference taken in the same
-# run: start to first paint and peak memory against a bare Qt program with
-# a menu bar (Xvfb with openbox, a private PulseAudio server), Play latency,
-# CPU and fidelity against paplay on that server, and the Google Benchmarks
-# of the paint and the card.  Medians of several runs.  The figures go to
-# OUT_FILE (docs/performance.md says what each one is); nothing here fails
-# on a missed goal, only when a figure cannot be taken.
+# run, by turns: start to first paint and peak memory against a bare Qt
+# program with a menu bar (Xvfb with openbox); on a private PulseAudio
+# server, the CPU of playing against paplay's, Play to the first sample at
+# the speaker, Stop and Pause to the last, the voice a Pause loses, the
+# memory of many Play/Stop and Record/Start/Stop cycles, and fidelity; the
+# Google Benchmarks of the paint and the card.  Spreads are min / median /
+# max.  The figures go to OUT_FILE (docs/performance.md says what each one
+# is).  Exits 1 when a figure cannot be taken, and 3, after writing the
+# whole report, when a goal is missed.
 #
 # Usage: bench/run_all.sh [BUILD_DIR [OUT_FILE]]
 #        (defaults: build-release, BUILD_DIR/bench-results.txt)
-# STARTUP_RUNS, LATENCY_ROUNDS, IDLE_SECONDS shorten or lengthen it.
+# Counts, each with its default: STARTUP_RUNS=11 IDLE_SECONDS=20
+# CPU_PAIRS=15 LATENCY_PLAYS=200 LATENCY_IDLE=3 PAPLAY_PLAYS=20
+# TAIL_TRIES=30 GAP_TRIES=30 PLAY_STOP_CYCLES=2000 RECORD_CYCLES=200.
 set -euo pipefail
 # A desktop session has a message bus.  Without one, Qt and SDL each try to
 # start one (a fork and a search of PATH) at every start, which no user's
@@ -21,8 +26,15 @@ here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 build=$(realpath "${1:-build-release}")
 out=${2:-$build/bench-results.txt}
 startup_runs=${STARTUP_RUNS:-11}
-latency_rounds=${LATENCY_ROUNDS:-5}
 idle_seconds=${IDLE_SECONDS:-20}
+cpu_pairs=${CPU_PAIRS:-15}
+latency_plays=${LATENCY_PLAYS:-200}
+latency_idle=${LATENCY_IDLE:-3}
+paplay_plays=${PAPLAY_PLAYS:-20}
+tail_tries=${TAIL_TRIES:-30}
+gap_tries=${GAP_TRIES:-30}
+play_stop_cycles=${PLAY_STOP_CYCLES:-2000}
+record_cycles=${RECORD_CYCLES:-200}
 
 corvane=$build/corvane
 bare=$build/bench/bare_qt
@@ -53,17 +65,27 @@ results=$work/figures
 figure() { echo "$1 $2" >>"$results"; }
 value() { awk -v k="$1" '$1 == k { print $2 }' "$results"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# NAME_min, NAME_median and NAME_max of the numbers on standard input.
+spread() {
+    sort -g | awk -v k="$1" '{ v[NR] = $1 } END {
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%s_min %.4f\n%s_median %.4f\n%s_max %.4f\n", k, v[1], k, m, k, v[NR] }' >>"$results"
+}
 
 cd "$work"
 cp "$build/ct-voice.drv" .
-# The sounds: a 1 kHz sine at 8000 Hz for fidelity, a square wave whose
-# first sample is loud for latency, nine seconds at 7 kHz (a recording's
-# longest) for CPU.
+# The sounds: a 1 kHz sine at 8000 Hz for fidelity; nine seconds at 7 kHz
+# (a recording's longest) for CPU; for Play, 20 ms of a square wave whose
+# first sample is loud, then quiet, so that what still plays at a Stop is
+# silence; three seconds of a loud square wave for Stop and Pause; four of
+# noise, where any 50 ms tell their place, for what a Pause loses.
 sox -n -r 8000 -b 8 -e unsigned sine.voc synth 3 sine 1000 vol 0.9
-sox -n -r 8000 -b 8 -e unsigned onset.voc synth 0.5 square 500 vol 0.9
-sox onset.voc onset.wav
 sox -n -r 7000 -b 8 -e unsigned nine.voc synth 9 sine 440 vol 0.7
 sox nine.voc nine.wav
+sox -r 8000 -n -b 8 -e unsigned -D onset.voc synth 0.02 square 500 vol 0.9 pad 0 0.13
+sox onset.voc onset.wav
+sox -r 8000 -n -b 8 -e unsigned -D square.voc synth 3 square 500 vol 0.9
+sox -R -r 8000 -n -b 8 -e unsigned -D noise.voc synth 4 whitenoise vol 0.6
 
 # The CPU time of every live thread of a process, in nanoseconds.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
@@ -99,7 +121,7 @@ one_start() {
     echo "$line"
 }
 
-echo "== Start to first paint and peak memory, $startup_runs runs each"
+echo "== Start to first paint and peak memory, $startup_runs runs each (at $SECONDS s)"
 # The two programs start by turns, so a change in the machine's load
 # falls on both alike.
 corvane_command=("$corvane")
@@ -117,21 +139,52 @@ for name in corvane bare_qt; do
     figure "peak_${name}_mb" "$(awk '{ print $2 / 1024 }' "$work/$name.starts" | median)"
     echo "$name: $(value "startup_${name}_ms") ms, $(value "peak_${name}_mb") MB"
 done
+# Pair by pair: each start of Corvane against the bare start right after it.
+paste "$work/corvane.starts" "$work/bare_qt.starts" | awk '{ print $1 / $3 }' | spread startup_ratio
+paste "$work/corvane.starts" "$work/bare_qt.starts" | awk '{ print ($2 - $4) / 1024 }' | spread peak_extra_mb
 
-echo "== The program idle with a voice loaded, $idle_seconds s"
+echo "== The program idle with a voice loaded, $idle_seconds s (at $SECONDS s)"
 idle=$(IDLE=$idle_seconds one_start "$corvane" nine.voc | awk '{ print $3 }')
 figure cpu_program_idle_percent "$idle"
 echo "corvane nine.voc: $idle% of a core"
 
-echo "== Play latency, $latency_rounds rounds"
-"$audio" latency onset.voc onset.wav 3 "$latency_rounds" | tee "$work/latency.log"
-echo "== CPU while playing nine seconds and idle"
-"$audio" cpu nine.voc nine.wav "$idle_seconds" | tee "$work/cpu.log"
-echo "== Fidelity of a 1 kHz sine at 8000 Hz"
-"$audio" fidelity sine.voc 1000 | tee "$work/fidelity.log"
-sed -n 's/^figure //p' "$work/latency.log" "$work/cpu.log" "$work/fidelity.log" >>"$results"
+# One step of the sound benchmark: its log is kept, its figures taken; a
+# step that cannot measure leaves its figures out, which the report shows.
+sound_failed=()
+audio_step() {
+    local name=$1
+    shift
+    if ! "$audio" "$@" 2>&1 | tee "$work/$name.log"; then
+        sound_failed+=("$name")
+        echo "audio_bench $name could not measure"
+    fi
+    sed -n 's/^figure //p' "$work/$name.log" >>"$results"
+}
 
-echo "== Google Benchmarks"
+echo "== Play to the first sample at the speaker, $latency_plays plays (at $SECONDS s)"
+audio_step latency latency onset.voc onset.wav "$latency_plays" "$latency_idle" "$paplay_plays"
+echo "== Stop and Pause to the last sample at the speaker, $tail_tries tries each (at $SECONDS s)"
+audio_step tail tail square.voc "$tail_tries"
+echo "== The voice a Pause loses, $gap_tries tries (at $SECONDS s)"
+audio_step gap gap noise.voc "$gap_tries" 300
+echo "== Memory over $play_stop_cycles Play/Stop and $record_cycles Record/Start/Stop cycles (at $SECONDS s)"
+audio_step memory memory square.voc "$play_stop_cycles" "$record_cycles"
+echo "== Fidelity of a 1 kHz sine at 8000 Hz (at $SECONDS s)"
+audio_step fidelity fidelity sine.voc 1000
+# The tests' loopbacks keep the monitors' blocks small, and the server
+# busy at a tenth of a core on their own, which would drown what either
+# player costs it: they are away while the two play by turns.
+loopbacks=$(pactl list short modules | awk -F'\t' '$2 == "module-loopback" { print $1 "\t" $3 }')
+while IFS=$'\t' read -r id _; do
+    [[ -n $id ]] && pactl unload-module "$id"
+done <<<"$loopbacks"
+echo "== CPU of playing nine seconds, with the server's, against paplay's, $cpu_pairs pairs (at $SECONDS s)"
+audio_step cpu cpu nine.voc nine.wav "$sound_server_pid" "$cpu_pairs"
+while IFS=$'\t' read -r id arguments; do
+    [[ -n $id ]] && pactl load-module module-loopback $arguments >/dev/null
+done <<<"$loopbacks"
+
+echo "== Google Benchmarks (at $SECONDS s)"
 "$paint" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=csv 2>/dev/null | tee "$work/paint.csv"
 figure paint_whole_ms "$(awk -F, '$1 ~ /BM_WholePaint_median/ { print $3 }' "$work/paint.csv")"
@@ -146,25 +199,67 @@ figure render_tiny_blocks_x_realtime "$(medians | awk '/TinyBlocks/ { print $2 }
 figure render_x_realtime "$render_x"
 grep -E '"name"|x_realtime' "$work/render.json" | paste - - | grep _median | sed -E 's/ +/ /g'
 
-# The report: each figure, its reference and the goal.
+# The report: each figure, its reference and the goal.  A figure that was
+# not taken fails its goal.
 v() { value "$1"; }
-check() { awk "BEGIN { exit !($1) }" && echo met || echo MISSED; }
+check() {
+    local status=0
+    awk "BEGIN { exit !($1) }" 2>/dev/null || status=$?
+    case $status in
+        0) echo met ;;
+        1) echo MISSED ;;
+        *) echo "MISSED (not taken)" ;;
+    esac
+}
+# A count, whole.
+n() { awk -v x="$(v "$1")" 'BEGIN { if (x == "") print "?"; else printf "%d", x }'; }
+# min / median / max of a spread, to two places.
+mmm() {
+    local min med max
+    min=$(v "$1_min") med=$(v "$1_median") max=$(v "$1_max")
+    [[ -n $min && -n $med && -n $max ]] || { echo "not taken"; return; }
+    awk -v a="$min" -v b="$med" -v c="$max" 'BEGIN { printf "%.2f / %.2f / %.2f", a, b, c }'
+}
 {
     echo "# Corvane benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r)"
-    echo "# figure | Corvane | reference | goal | result"
-    printf "start to first paint (ms) | %s | bare Qt %s | <= 1.2 x | %s\n" "$(v startup_corvane_ms)" \
-        "$(v startup_bare_qt_ms)" "$(check "$(v startup_corvane_ms) <= 1.2 * $(v startup_bare_qt_ms)")"
-    printf "peak memory (MB) | %s | bare Qt %s | <= +10 MB | %s\n" "$(v peak_corvane_mb)" \
-        "$(v peak_bare_qt_mb)" "$(check "$(v peak_corvane_mb) <= $(v peak_bare_qt_mb) + 10")"
+    echo "# $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
+    echo "# figure | Corvane (min / median / max where a spread) | reference | goal | result"
+    printf "start to first paint, Corvane / bare Qt by pairs (x) | %s | medians %s and %s ms | median <= 1.2 | %s\n" \
+        "$(mmm startup_ratio)" "$(v startup_corvane_ms)" "$(v startup_bare_qt_ms)" \
+        "$(check "$(v startup_ratio_median) <= 1.2")"
+    printf "peak memory, Corvane - bare Qt by pairs (MB) | %s | medians %s and %s MB | median <= 10 | %s\n" \
+        "$(mmm peak_extra_mb)" "$(v peak_corvane_mb)" "$(v peak_bare_qt_mb)" \
+        "$(check "$(v peak_extra_mb_median) <= 10")"
+    printf "CPU playing 9 s, (program + server) / (paplay + server) by pairs (x) | %s | medians %s%% and %s%% of a core (server alone %s%%, idle %s%%) | median <= 1.0 | %s\n" \
+        "$(mmm cpu_ratio)" "$(v cpu_program_with_server_percent)" "$(v cpu_paplay_with_server_percent)" \
+        "$(v cpu_server_with_program_percent)" "$(v cpu_server_idle_percent)" \
+        "$(check "$(v cpu_ratio_median) <= 1.0 && $(v cpu_ratio_count) == $cpu_pairs")"
     for when in after_idle after_stop; do
-        printf "Play latency %s (ms) | %s | paplay %s | <= 10 ms and <= paplay | %s\n" "${when/_/ }" \
-            "$(v latency_${when}_ms)" "$(v latency_paplay_ms)" \
-            "$(check "$(v latency_${when}_ms) <= 10 && $(v latency_${when}_ms) <= $(v latency_paplay_ms)")"
+        printf "Play to the first sample at the speaker, %s (ms) | %s of %s | paplay %s | median <= 2, max <= 10, every play heard | %s\n" \
+            "${when/after_/after }" "$(mmm latency_${when}_ms)" "$(n latency_${when}_ms_count)" \
+            "$(mmm latency_paplay_ms)" \
+            "$(check "$(v latency_${when}_ms_median) <= 2 && $(v latency_${when}_ms_max) <= 10 && $(v latency_not_heard) == 0")"
     done
-    printf "CPU playing nine seconds (%% of a core) | %s | paplay %s | < 1 | %s\n" "$(v cpu_playing_percent)" \
-        "$(v cpu_paplay_percent)" "$(check "$(v cpu_playing_percent) < 1")"
-    printf "CPU idle, voice loaded, card only (%% of a core) | %s | - | < 0.1 | %s\n" "$(v cpu_idle_percent)" \
-        "$(check "$(v cpu_idle_percent) < 0.1")"
+    printf "Stop to the last sample at the speaker (ms) | %s of %s | - | max <= 10, quiet after | %s\n" \
+        "$(mmm stop_tail_ms)" "$(n stop_tail_ms_count)" \
+        "$(check "$(v stop_tail_ms_max) <= 10 && $(v tail_not_quiet) == 0 && $(v tail_not_heard) == 0")"
+    printf "Pause to the last sample at the speaker (ms) | %s of %s | - | max <= 10, quiet after | %s\n" \
+        "$(mmm pause_tail_ms)" "$(n pause_tail_ms_count)" \
+        "$(check "$(v pause_tail_ms_max) <= 10 && $(v tail_not_quiet) == 0 && $(v tail_not_heard) == 0")"
+    printf "Stop of a paused voice: tries that let some of it out, the longest (ms) | %s of %s, %s | - | - | -\n" \
+        "$(n stop_of_pause_sounded)" "$(n pause_tail_ms_count)" "$(v stop_of_pause_longest_ms)"
+    printf "voice lost across Pause and Continue (ms; < 0 played twice) | %s of %s | a known cut measured within %s ms | -5 < all < 5 | %s\n" \
+        "$(mmm pause_lost_ms)" "$(n pause_lost_ms_count)" "$(v pause_gap_calibration_error_ms)" \
+        "$(check "$(v pause_lost_ms_max) < 5 && $(v pause_lost_ms_min) > -5 && $(v pause_gap_failed) == 0 && $(v pause_gap_calibration_error_ms) < 0.5")"
+    printf "memory growth over %s Play/Stop cycles (KB resident) | %s | heap in use %s | < 100 | %s\n" "$play_stop_cycles" \
+        "$(v memory_play_stop_growth_kb)" "$(v memory_play_stop_heap_growth_kb)" \
+        "$(check "$(v memory_play_stop_growth_kb) < 100 && $(v memory_commands_failed) == 0")"
+    printf "memory growth over %s Record/Start/Stop cycles (KB resident) | %s | heap in use %s | < 100 | %s\n" "$record_cycles" \
+        "$(v memory_record_growth_kb)" "$(v memory_record_heap_growth_kb)" \
+        "$(check "$(v memory_record_growth_kb) < 100 && $(v memory_commands_failed) == 0")"
+    printf "streams of the program left at the server after the Play/Stop cycles, after the recordings | %s, %s | - | none | %s\n" \
+        "$(n streams_left_after_play_stop)" "$(n streams_left_after_record)" \
+        "$(check "$(v streams_left_after_play_stop) == 0 && $(v streams_left_after_record) == 0")"
     printf "CPU idle, voice loaded, whole program (%% of a core) | %s | - | < 0.1 | %s\n" \
         "$(v cpu_program_idle_percent)" "$(check "$(v cpu_program_idle_percent) < 0.1")"
     printf "whole paint 3840x2160, 65503 samples (ms) | %s | - | < 2 | %s\n" "$(v paint_whole_ms)" \
@@ -177,8 +272,16 @@ check() { awk "BEGIN { exit !($1) }" && echo met || echo MISSED; }
         "$(v thdn_played_db)" "$(v thdn_file_db)" "$(check "$(v thdn_played_db) <= $(v thdn_file_db) + 3")"
     printf "played length against samples / rate (%%) | %s | 0 | within 0.2 %% | %s\n" \
         "$(v duration_error_percent)" "$(check "$(v duration_error_percent) <= 0.2 && $(v duration_error_percent) >= -0.2")"
+    printf "# sound steps that could not measure: %s\n" "${sound_failed[*]:-none}"
+    echo "# also: Continue to the first sample $(mmm continue_to_sound_ms) ms; Pause to quiet in the same tries $(mmm pause_gap_tail_ms) ms"
     echo "# raw figures"
     cat "$results"
 } >"$out"
-echo "== Results (also in $out)"
+echo "== Results (also in $out) (at $SECONDS s)"
 cat "$out"
+((${#sound_failed[@]} == 0)) || exit 1
+missed=$(grep -c 'MISSED' "$out" || true)
+if ((missed > 0)); then
+    echo "$missed goal(s) missed"
+    exit 3
+fi
