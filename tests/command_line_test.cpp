@@ -15,17 +15,14 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/reset.h"
 #include "driver/ct_voice.h"
 #include "platform/dialog_input.h"
-#include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/input.h"
-#include "platform/module.h"
 #include "platform/realmode.h"
 #include "platform/window_view.h"
+#include "program_fixture.h"
 #include "resources/dialog_templates.h"
-#include "resources/resources.h"
 #include "state/shared.h"
 #include "test_support.h"
 #include "voice/voice_image.h"
@@ -37,17 +34,6 @@ using voice_file_test::Bytes;
 using voice_file_test::Samples;
 using voice_file_test::VocFile;
 using voice_file_test::VoiceBlock;
-
-constexpr std::uint16_t kTestDriverEscape = 0x7E5B;
-
-std::vector<unsigned char> DriverFile() {
-    std::vector<unsigned char> file(256, 0);
-    const unsigned char entry[] = {0xFE, 0x38, kTestDriverEscape & 0xFF, kTestDriverEscape >> 8, 0xCB};
-    std::copy(std::begin(entry), std::end(entry), file.begin());
-    file[48] = 0x20, file[49] = 0x02;
-    file[50] = 7;
-    return file;
-}
 
 // What an Open leaves behind, read while the program still runs.
 struct Opened {
@@ -71,28 +57,11 @@ bool operator==(const Opened& a, const Opened& b) {
            a.boxes == b.boxes;
 }
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public corvane_test::ProgramFixture {
   protected:
-    void SetUp() override { Fresh(); }
-    void TearDown() override {
-        platform::unregister_escape(kTestDriverEscape);
-        platform::reset_windows();
-        platform::set_clock(nullptr);
-        ResetSharedState();
-        dos::reset();
-    }
-
-    void Fresh() {
-        host = std::make_unique<platform::HeadlessHost>();
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
-        platform::set_clock(&clock);
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ResetSharedState();
-        instance = platform::load_module(ProgramResources());
-        platform::unregister_escape(kTestDriverEscape);
-        platform::register_escape(kTestDriverEscape, [](platform::RealModeRegisters& regs) {
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        AnswerDriverCalls([](platform::RealModeRegisters& regs) {
             if (static_cast<WORD>(regs.ebx) == ctvoice::kInitialise) regs.eax &= 0xFFFF0000u;
         });
     }
@@ -149,13 +118,6 @@ class CommandLine : public ::testing::Test {
         return o;
     }
 
-    corvane_test::TempDir dir;  // the current directory at start
-    corvane_test::ScopedEnv home{"HOME", dir.path().string()};
-    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", (dir.path() / "data").string()};
-    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", (dir.path() / "data").string()};
-    std::unique_ptr<platform::HeadlessHost> host;
-    platform::TestClock clock;
-    HINSTANCE instance = 0;
     std::string root = std::filesystem::canonical(dir.path()).string() + "/";
 };
 
@@ -186,11 +148,11 @@ TEST_F(CommandLine, ANamedFileOpensAsFileOpenWouldAfterItsDialog) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        corvane_test::write_file(dir.path() / "ct-voice.drv", DriverFile());
+        PutDriverFile();
         Opened named = Run(c.command_line, c.answers);
-        Fresh();
+        StartAfresh();
         Opened chosen = RunWithDialog(c.typed, c.voc, c.answers);
-        Fresh();
+        StartAfresh();
         EXPECT_EQ(named, chosen);
         EXPECT_EQ(named.loaded, c.loaded);
         EXPECT_EQ(named.name, c.name);
@@ -210,13 +172,13 @@ TEST_F(CommandLine, ANamedFileOpensAsFileOpenWouldAfterItsDialog) {
 }
 
 TEST_F(CommandLine, TheRatesOfTheNamedFilesAreTheirOwn) {
-    corvane_test::write_file(dir.path() / "ct-voice.drv", DriverFile());
+    PutDriverFile();
     corvane_test::write_file(dir.path() / "fast.voc", VocFile(VoiceBlock(166, 0, Samples(50))));
     EXPECT_EQ(Run("fast.voc").rate, 1000000 / (256 - 166));
 }
 
 TEST_F(CommandLine, AMissingFileIsAskedForAndReportedAsOpenReportsIt) {
-    corvane_test::write_file(dir.path() / "ct-voice.drv", DriverFile());
+    PutDriverFile();
     // The file name dialog only lets existing names through, so there is no
     // dialog road to compare with: the file's open asks to retry, then the
     // read reports it.
@@ -228,7 +190,7 @@ TEST_F(CommandLine, AMissingFileIsAskedForAndReportedAsOpenReportsIt) {
 }
 
 TEST_F(CommandLine, WithoutANameNothingIsOpened) {
-    corvane_test::write_file(dir.path() / "ct-voice.drv", DriverFile());
+    PutDriverFile();
     corvane_test::write_file(dir.path() / "take1.voc", VocFile(VoiceBlock(131, 0, Samples(300))));
     Opened none = Run("");
     EXPECT_EQ(none.loaded, 0);

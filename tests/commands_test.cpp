@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,13 @@
 #include "driver/transport.h"
 #include "platform/controls/static_text.h"
 #include "platform/dialog_input.h"
-#include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/input.h"
-#include "platform/module.h"
 #include "platform/realmode.h"
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
-#include "resources/resources.h"
 #include "dialog_template_check.h"
-#include "program_window.h"
+#include "program_fixture.h"
 #include "state/shared.h"
 #include "test_support.h"
 #include "voice_file_test.h"
@@ -45,38 +41,18 @@ using voice_file_test::Samples;
 using voice_file_test::VocFile;
 using voice_file_test::VoiceBlock;
 
-constexpr std::uint16_t kTestDriverEscape = 0x7E59;
-
-std::vector<unsigned char> DriverFile() {
-    std::vector<unsigned char> file(256, 0);
-    const unsigned char entry[] = {0xFE, 0x38, kTestDriverEscape & 0xFF, kTestDriverEscape >> 8, 0xCB};
-    std::copy(std::begin(entry), std::end(entry), file.begin());
-    file[48] = 0x20, file[49] = 0x02;
-    file[50] = 7;
-    return file;
-}
-
 const char* const kNotSaved = "File %s not saved. Save now?";
 const char* const kExists = "File exists. Overwrite?";
 
-class Commands : public ::testing::Test {
+class Commands : public corvane_test::ProgramFixture {
   protected:
     void SetUp() override {
-        host.reset();
-        host = std::make_unique<platform::HeadlessHost>();
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
-        platform::set_clock(&clock);
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ResetSharedState();
-        ResetTransportState();
+        ProgramFixture::SetUp();
         root = std::filesystem::canonical(dir.path()).string() + "/";
         // A case of a table starts in an empty directory too.
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             std::filesystem::remove_all(entry.path());
-        instance = platform::load_module(ProgramResources());
-        platform::register_escape(kTestDriverEscape, [this](platform::RealModeRegisters& regs) {
+        AnswerDriverCalls([this](platform::RealModeRegisters& regs) {
             WORD function = static_cast<WORD>(regs.ebx);
             calls.push_back(function);
             if (function == ctvoice::kInitialise) regs.eax &= 0xFFFF0000u;
@@ -86,31 +62,16 @@ class Commands : public ::testing::Test {
                 stopped_with_image.push_back(bDataFileLoaded);
             }
         });
-        corvane_test::write_file(dir.path() / "ct-voice.drv", DriverFile());
+        PutDriverFile();
 
-        hWnd = corvane_test::CreateProgramWindow(instance);
-        ASSERT_NE(hWnd, 0);
+        ASSERT_NE(OpenProgramWindow(), 0);
         window = hWnd;
-        ShowWindow(hWnd, SW_SHOWMAXIMIZED);
-        UpdateWindow(hWnd);
         ASSERT_NE(dwDosMemoryDriver, 0u) << "the test's driver is loaded";
         calls.clear();
-    }
-    void TearDown() override {
-        platform::unregister_escape(kTestDriverEscape);
-        platform::reset_windows();
-        platform::set_clock(nullptr);
-        ResetSharedState();
-        ResetTransportState();
-        dos::reset();
     }
 
     void SetStatus(WORD value) { MAKELP<WORD>(wDriverSelector, ctvoice::kStatusWordOffset)[0] = value; }
     void Command(WORD id) { SendMessage(window, WM_COMMAND, id, 0); }
-    void Pump() {
-        while (platform::pump_one()) {
-        }
-    }
     bool Alive() const { return IsWindow(window); }
 
     // The next file name dialog: the user picks the type, types the name
@@ -163,15 +124,7 @@ class Commands : public ::testing::Test {
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(dir.path() / name); }
 
-    corvane_test::TempDir dir;
-    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", dir.path() / "data"};
-    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", dir.path() / "data"};
-    corvane_test::ScopedEnv path{"PATH", dir.path() / "bin"};
     std::string root;
-    // Made anew for each case, so every case starts with no box shown.
-    std::unique_ptr<platform::HeadlessHost> host;
-    platform::TestClock clock;
-    HINSTANCE instance = 0;
     HWND window = 0;
     std::vector<WORD> calls;
     std::vector<int> stopped_with_image;  // bDataFileLoaded at each stop call

@@ -12,20 +12,18 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/reset.h"
 #include "dialogs/data_settings_dialog.h"
 #include "platform/controls/combo_box.h"
 #include "platform/dialog_input.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/input.h"
-#include "platform/module.h"
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
-#include "resources/resources.h"
 #include "state/shared.h"
 #include "voice/voice_image.h"
 #include "dialog_template_check.h"
+#include "program_fixture.h"
 
 namespace {
 
@@ -55,50 +53,11 @@ std::string Text(HWND dialog, int id) {
     return text;
 }
 
-class DataSettings : public ::testing::Test {
+class DataSettings : public corvane_test::ProgramWithoutDriverFixture {
   protected:
-    void SetUp() override {
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
-        ResetSharedState();
-        ResetVoiceImageState();
-        HINSTANCE instance = platform::load_module(ProgramResources());
-        WNDCLASS wc;
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = WNDPROC;
-        wc.hInstance = instance;
-        wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = szClassName;
-        ASSERT_TRUE(RegisterClass(&wc));
-        // The main window without a driver: creation loads none in real mode.
-        platform::set_win_flags(0);
-        CreateWindow(szClassName, "Corvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, 0, 0, instance, nullptr);
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ASSERT_NE(hWnd, 0);
-        ShowWindow(hWnd, SW_SHOWNORMAL);
-    }
-    void TearDown() override {
-        if (wDataSelector && dos::lock_count(wDataSelector) > 0) UnlockSegment(hDosMemoryData);
-        platform::reset_windows();
-        ResetSharedState();
-        ResetVoiceImageState();
-        dos::reset();
-    }
-
     // An image in DOS memory as Open leaves it, shown in the main window.
     void Load(const Bytes& image) {
-        bVocFile = 1;
-        lFileLength = static_cast<LONG>(image.size());
-        dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(image.size()));
-        ASSERT_NE(dwDosMemoryData, 0u);
-        wDataSelector = LOWORD(dwDosMemoryData);
-        hDosMemoryData = LockSegment(wDataSelector);
-        lpVoiceData = MAKELP<char>(wDataSelector, 0);
-        _fmemcpy(lpVoiceData, image.data(), image.size());
-        ASSERT_EQ(SetPointers(), 1);
-        bDataFileLoaded = 1;
-        bDataSaved = 1;
+        ASSERT_TRUE(corvane_test::LoadVoiceImage(image));
         std::strcpy(szFileName, "TAKE1.VOC");
         InvalidateRect(hWnd, nullptr, TRUE);
         UpdateWindow(hWnd);
@@ -114,13 +73,13 @@ class DataSettings : public ::testing::Test {
     // Settings > Data File with the user's steps: `script` runs once the
     // dialog is up, and each `then` step when the program waits again.
     void RunCommand(std::function<void(HWND)> script) {
-        host.on_dialog("DATASETTINGS", [this, script](HWND d) {
+        host->on_dialog("DATASETTINGS", [this, script](HWND d) {
             dialog = d;
             script(d);
         });
         SendMessage(hWnd, WM_COMMAND, IDM_DATAFILE, 0);
         EXPECT_FALSE(IsWindow(dialog)) << "the dialog ended";
-        EXPECT_EQ(host.pending_actions(), 0u) << "steps left when the dialog ended";
+        EXPECT_EQ(host->pending_actions(), 0u) << "steps left when the dialog ended";
     }
     void ClickOk() { ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, IDOK))); }
     void ClickCancel() { ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, IDC_DATACANCEL))); }
@@ -132,7 +91,6 @@ class DataSettings : public ::testing::Test {
     void Choose(int index) { ASSERT_TRUE(platform::choose_combo_item(GetDlgItem(dialog, IDC_DATAFORMAT), index)); }
 
   protected:
-    platform::HeadlessHost host;
     HWND dialog = 0;
 };
 
@@ -177,7 +135,7 @@ TEST_F(DataSettings, OpensFromTheMenuWithTheRateAndTheFormatAndEveryName) {
         EXPECT_FALSE(IsWindowEnabled(hWnd)) << "modal: the main window takes no input meanwhile";
         ClickCancel();
     });
-    EXPECT_EQ(host.dialogs(), (std::vector<std::string>{"DATASETTINGS"}));
+    EXPECT_EQ(host->dialogs(), (std::vector<std::string>{"DATASETTINGS"}));
     EXPECT_TRUE(IsWindowEnabled(hWnd));
     EXPECT_EQ(bDataSaved, 1) << "filling the controls is no edit";
 }
@@ -211,7 +169,7 @@ TEST_F(DataSettings, OkTakesTheTypedRateClampedAndTheChosenFormat) {
             RunCommand([&](HWND) {
                 Type(c.typed);
                 Choose(format);
-                host.then([&] {
+                host->then([&] {
                     EXPECT_EQ(Text(dialog, IDC_DATARATE), c.kept);
                     ClickOk();
                 });
@@ -242,19 +200,19 @@ TEST_F(DataSettings, AnEmptyRateDisablesOkAndEnterDoesNothingUntilTextComesBack)
         // Enter in the box and Enter on the disabled Ok itself.
         ASSERT_TRUE(platform::take_focus(GetDlgItem(d, IDC_DATARATE)));
         ASSERT_TRUE(platform::press_key(GetDlgItem(d, IDC_DATARATE), platform::DialogKey::Enter));
-        host.then([this] {
+        host->then([this] {
             ASSERT_TRUE(IsWindow(dialog)) << "Enter closed the dialog";
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
             EXPECT_FALSE(platform::click_button(GetDlgItem(dialog, IDOK))) << "a disabled Ok takes no click";
             SetFocus(GetDlgItem(dialog, IDOK));
             platform::press_key(dialog, platform::DialogKey::Enter);
         });
-        host.then([this, &before] {
+        host->then([this, &before] {
             ASSERT_TRUE(IsWindow(dialog)) << "Enter closed the dialog";
             EXPECT_EQ(Image(), before) << "an empty text never became 3906 Hz";
             Type("8");
         });
-        host.then([this] {
+        host->then([this] {
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK))) << "one character enables Ok again";
             ClickCancel();
         });
@@ -269,7 +227,7 @@ TEST_F(DataSettings, EnterActsAsOkAndEscapeDoesNothing) {
     RunCommand([this](HWND d) {
         Type("11025");
         ASSERT_TRUE(platform::press_key(GetDlgItem(d, IDC_DATARATE), platform::DialogKey::Escape));
-        host.then([this] {
+        host->then([this] {
             ASSERT_TRUE(IsWindow(dialog)) << "Escape closed the dialog";
             EXPECT_EQ(Text(dialog, IDC_DATARATE), "11025");
             EXPECT_EQ(spDataBlockHeader->sr, 131) << "Escape applied nothing";
@@ -308,7 +266,7 @@ TEST_F(DataSettings, CancelAppliesNothingButAnEditMarksTheVoiceChanged) {
         const Bytes before = Image();
         RunCommand([&](HWND) {
             c.edit(*this);
-            host.then([this] { ClickCancel(); });
+            host->then([this] { ClickCancel(); });
         });
         EXPECT_EQ(Image(), before);
         EXPECT_EQ(lSamplingRate, 8000);
@@ -353,7 +311,7 @@ TEST_F(DataSettings, AFirstBlockOfOtherDataIsLeftAlone) {
                 Type("11025");
                 Choose(3);
             }
-            host.then([this] { ClickOk(); });
+            host->then([this] { ClickOk(); });
         });
         EXPECT_EQ(Image(), before);
         EXPECT_EQ(lSamplingRate, c.edit ? 11025 : 12000);
@@ -380,7 +338,7 @@ TEST_F(DataSettings, APreparedRecordingTakesTheSettingsInItsBlock) {
     RunCommand([this](HWND) {
         Type("11025");
         Choose(1);
-        host.then([this] { ClickOk(); });
+        host->then([this] { ClickOk(); });
     });
     EXPECT_EQ(spDataBlockHeader->sr, 166);
     EXPECT_EQ(spDataBlockHeader->DataAttr1, 1);

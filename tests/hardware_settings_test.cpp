@@ -14,7 +14,6 @@
 #include <functional>
 
 #include "app/main_window.h"
-#include "app/reset.h"
 #include "dialogs/hardware_settings_dialog.h"
 #include "driver/ct_voice.h"
 #include "platform/controls/button.h"
@@ -22,12 +21,11 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/input.h"
-#include "platform/module.h"
 #include "platform/realmode.h"
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
-#include "resources/resources.h"
 #include "dialog_template_check.h"
+#include "program_fixture.h"
 #include "state/shared.h"
 #include "test_support.h"
 
@@ -35,7 +33,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr std::uint16_t kTestDriverEscape = 0x7E58;
 constexpr std::size_t kDriverBytes = 256;
 
 // A driver call and the image's fields at that moment.
@@ -65,8 +62,7 @@ void PutWord(Bytes& bytes, std::size_t offset, WORD value) {
 Bytes DriverFile(WORD io_address = 0x220, BYTE irq = 7) {
     Bytes file(kDriverBytes);
     for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<unsigned char>(i * 7 + 3);
-    const unsigned char entry[] = {0xFE, 0x38, kTestDriverEscape & 0xFF, kTestDriverEscape >> 8, 0xCB};
-    std::copy(std::begin(entry), std::end(entry), file.begin());
+    corvane_test::PutTestDriverEntry(file);
     PutWord(file, ctvoice::kIoAddressOffset, io_address);
     file[ctvoice::kIrqOffset] = irq;
     PutWord(file, ctvoice::kInitWordOffset, 0xA5A5);
@@ -106,16 +102,11 @@ void Click(HWND dialog, int id) { ASSERT_TRUE(platform::click_button(GetDlgItem(
 
 using Step = std::function<void(HWND dialog)>;
 
-class HardwareSettingsTest : public ::testing::Test {
+class HardwareSettingsTest : public corvane_test::ProgramFixture {
   protected:
     void SetUp() override {
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ResetSharedState();
-        instance = platform::load_module(ProgramResources());
-        platform::register_escape(kTestDriverEscape, [this](platform::RealModeRegisters& regs) {
+        ProgramFixture::SetUp();
+        AnswerDriverCalls([this](platform::RealModeRegisters& regs) {
             calls.push_back({regs.ebx, *(lpVoiceDriver + ctvoice::kIoAddressOffset).as<WORD>(),
                              *(lpVoiceDriver + ctvoice::kIrqOffset).as<BYTE>(),
                              *(lpVoiceDriver + ctvoice::kInitWordOffset).as<WORD>(),
@@ -139,16 +130,10 @@ class HardwareSettingsTest : public ::testing::Test {
             }
         });
     }
-    void TearDown() override {
-        platform::unregister_escape(kTestDriverEscape);
-        platform::reset_windows();
-        ResetSharedState();
-        dos::reset();
-    }
 
     void PutDriverFile(const Bytes& file) {
         loaded = file;
-        corvane_test::write_file(dir.path() / "ct-voice.drv", file);
+        ProgramFixture::PutDriverFile(file);
     }
 
     // Starts the program; at its first wait chooses Settings > Hardware
@@ -158,20 +143,20 @@ class HardwareSettingsTest : public ::testing::Test {
     // window is closed.
     int Run(std::vector<Step> steps, bool from_menu = true) {
         if (from_menu) {
-            host.then([this] {
+            host->then([this] {
                 calls.clear();
                 ASSERT_TRUE(platform::choose_menu_item(hWnd, IDM_HARDWARE));
             });
         }
-        host.on_dialog("SettingsBox", [this, steps](HWND d) {
+        host->on_dialog("SettingsBox", [this, steps](HWND d) {
             dialog = d;
             if (!steps.empty()) steps[0](d);
-            for (std::size_t i = 1; i < steps.size(); ++i) host.then([d, step = steps[i]] { step(d); });
-            host.then([] { ASSERT_TRUE(platform::request_close(hWnd)); });
+            for (std::size_t i = 1; i < steps.size(); ++i) host->then([d, step = steps[i]] { step(d); });
+            host->then([] { ASSERT_TRUE(platform::request_close(hWnd)); });
         });
         static char szCmdLine[] = "";
         int result = WINMAIN(instance, 0, szCmdLine, SW_SHOWNORMAL);
-        EXPECT_EQ(host.pending_actions(), 0u) << "the dialog ended before its steps did";
+        EXPECT_EQ(host->pending_actions(), 0u) << "the dialog ended before its steps did";
         return result;
     }
 
@@ -186,25 +171,18 @@ class HardwareSettingsTest : public ::testing::Test {
     Bytes FileNow() const { return corvane_test::read_file(dir.path() / "ct-voice.drv"); }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const auto& box : host.message_boxes()) texts.push_back(box.text);
+        for (const auto& box : host->message_boxes()) texts.push_back(box.text);
         return texts;
     }
     void ExpectBox(std::size_t index, const char* text, const char* caption, UINT flags) const {
-        ASSERT_LT(index, host.message_boxes().size());
-        const platform::ShownMessageBox& box = host.message_boxes()[index];
+        ASSERT_LT(index, host->message_boxes().size());
+        const platform::ShownMessageBox& box = host->message_boxes()[index];
         EXPECT_EQ(box.text, text);
         EXPECT_EQ(box.caption, caption);
         EXPECT_EQ(box.flags, flags);
         EXPECT_EQ(box.owner, hWnd) << text;
     }
 
-    corvane_test::TempDir dir;  // the current directory, searched first for the driver
-    corvane_test::ScopedEnv home{"HOME", dir.path().string()};
-    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", (dir.path() / "data").string()};
-    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", (dir.path() / "system").string()};
-    corvane_test::ScopedEnv path{"PATH", (dir.path() / "bin").string()};
-    platform::HeadlessHost host;
-    HINSTANCE instance = 0;
     HWND dialog = 0;
     Bytes loaded;
     std::uint16_t version = 0x010F;
@@ -331,7 +309,7 @@ TEST_P(OkWithoutAClick, ReinitialisesWithTheImagesValuesAndAsksNothing) {
     EXPECT_EQ(calls[1], (DriverCall{ctvoice::kTerminate, c.io_address, c.irq, 0xA5A5, 0x5A}));
     EXPECT_EQ(calls[2], (DriverCall{ctvoice::kInitialise, c.io_address, c.irq, ctvoice::kInitWordValue,
                                     ctvoice::kInitByteValue}));
-    EXPECT_TRUE(host.message_boxes().empty()) << "no question after OK without a click";
+    EXPECT_TRUE(host->message_boxes().empty()) << "no question after OK without a click";
     EXPECT_EQ(bCancel, 0);
     EXPECT_EQ(FileNow(), loaded) << "nothing written";
     // Init's and the dialog's: both name the main window to be told of a
@@ -345,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, OkWithoutAClick,
 TEST_F(HardwareSettingsTest, AClickChecksItsButtonAloneInItsGroupAndOkUsesIt) {
     PutDriverFile(DriverFile());
     std::vector<int> after_irq, after_io, after_second_irq;
-    host.answer_message_boxes({IDNO});
+    host->answer_message_boxes({IDNO});
     Run({[](HWND d) { Click(d, IDC_IRQ3); },
          [&](HWND d) {
              after_irq = CheckedButtons(d);
@@ -365,7 +343,7 @@ TEST_F(HardwareSettingsTest, AClickChecksItsButtonAloneInItsGroupAndOkUsesIt) {
     ASSERT_EQ(Functions().size(), 3u);
     EXPECT_EQ(calls[1], (DriverCall{ctvoice::kTerminate, 0x220, 7, 0xA5A5, 0x5A})) << "patched after function 9";
     EXPECT_EQ(calls[2], (DriverCall{ctvoice::kInitialise, 0x250, 5, ctvoice::kInitWordValue, ctvoice::kInitByteValue}));
-    ASSERT_EQ(host.message_boxes().size(), 1u);
+    ASSERT_EQ(host->message_boxes().size(), 1u);
     ExpectBox(0, "Save settings?", "Corvane", MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(FileNow(), loaded) << "No writes nothing";
     EXPECT_EQ(bCancel, 0);
@@ -384,7 +362,7 @@ class EveryButton : public HardwareSettingsTest, public ::testing::WithParamInte
 TEST_P(EveryButton, StandsForItsValue) {
     const ButtonCase& c = GetParam();
     PutDriverFile(DriverFile());
-    host.answer_message_boxes({IDNO});
+    host->answer_message_boxes({IDNO});
     Run({[&](HWND d) { Click(d, c.id); }, [](HWND d) { Click(d, IDOK); }});
     ASSERT_FALSE(calls.empty());
     DriverCall init = calls.size() >= 3 ? calls[2] : DriverCall{};
@@ -402,14 +380,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HardwareSettingsTest, AClickOnTheCheckedButtonStillCountsAsAChange) {
     PutDriverFile(DriverFile());
-    host.answer_message_boxes({IDNO});
+    host->answer_message_boxes({IDNO});
     Run({[](HWND d) { Click(d, IDC_IRQ7); }, [](HWND d) { Click(d, IDOK); }});
     EXPECT_EQ(Texts(), std::vector<std::string>{"Save settings?"});
 }
 
 TEST_F(HardwareSettingsTest, YesWritesTheLoadedImageWithTheNewSettings) {
     PutDriverFile(DriverFile());
-    host.answer_message_boxes({IDYES});
+    host->answer_message_boxes({IDYES});
     Run({[](HWND d) { Click(d, IDC_IO240); }, [](HWND d) { Click(d, IDC_IRQ5); },
          [](HWND d) { Click(d, IDOK); }});
     EXPECT_EQ(Texts(), std::vector<std::string>{"Save settings?"});
@@ -430,7 +408,7 @@ TEST_F(HardwareSettingsTest, TheFileGoesToTheCurrentDirectoryWhereverTheDriverCa
     std::filesystem::create_directories(dir.path() / "data/corvane");
     const Bytes file = DriverFile();
     corvane_test::write_file(dir.path() / "data/corvane/ct-voice.drv", file);
-    host.answer_message_boxes({IDYES});
+    host->answer_message_boxes({IDYES});
     Run({[](HWND d) { Click(d, IDC_IRQ2); }, [](HWND d) { Click(d, IDOK); }});
     EXPECT_EQ(corvane_test::read_file(dir.path() / "data/corvane/ct-voice.drv"), file) << "the loaded file stays";
     EXPECT_EQ(corvane_test::read_file(dir.path() / "ct-voice.drv"), Patched(file, 0x220, 2));
@@ -441,10 +419,10 @@ TEST_F(HardwareSettingsTest, AFailedOkKeepsTheDialogOpenAndSaysWhy) {
     // The first answer is the start-up's.
     init_answers = {ctvoice::kInitOk,        ctvoice::kInitCardFails, ctvoice::kInitIoAddressFails,
                     ctvoice::kInitIrqFails, 9,                       ctvoice::kInitOk};
-    host.answer_message_boxes({IDOK, IDOK, IDOK, IDOK, IDNO});
+    host->answer_message_boxes({IDOK, IDOK, IDOK, IDOK, IDNO});
     Run({[](HWND d) { Click(d, IDOK); }, [](HWND d) { Click(d, IDOK); }, [](HWND d) { Click(d, IDOK); },
          [](HWND d) { Click(d, IDC_IO230); }, [](HWND d) { Click(d, IDOK); }, [](HWND d) { Click(d, IDOK); }});
-    ASSERT_EQ(host.message_boxes().size(), 5u);
+    ASSERT_EQ(host->message_boxes().size(), 5u);
     ExpectBox(0, "Voice card fails!", "CT-VOICE", MB_OK | MB_ICONEXCLAMATION);
     ExpectBox(1, "I/O read-write fails!", "CT-VOICE", MB_OK | MB_ICONEXCLAMATION);
     ExpectBox(2, "IRQ for DMA fails!", "CT-VOICE", MB_OK | MB_ICONEXCLAMATION);
@@ -494,7 +472,7 @@ TEST_P(AFailedSave, SaysSoAndKeepsTheEarlierFile) {
     const bool read_only = GetParam();
     PutDriverFile(DriverFile());
     if (read_only) std::filesystem::permissions(dir.path() / "ct-voice.drv", std::filesystem::perms::owner_read);
-    host.answer_message_boxes({IDYES});
+    host->answer_message_boxes({IDYES});
     rlimit old_limit{};
     ::getrlimit(RLIMIT_FSIZE, &old_limit);
     sighandler_t old_handler = ::signal(SIGXFSZ, SIG_IGN);
@@ -509,7 +487,7 @@ TEST_P(AFailedSave, SaysSoAndKeepsTheEarlierFile) {
          }});
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     ::signal(SIGXFSZ, old_handler);
-    ASSERT_EQ(host.message_boxes().size(), 2u);
+    ASSERT_EQ(host->message_boxes().size(), 2u);
     ExpectBox(0, "Save settings?", "Corvane", MB_YESNO | MB_ICONQUESTION);
     ExpectBox(1, "Error saving voice driver!", "Corvane Error", MB_OK | MB_ICONSTOP);
     EXPECT_EQ(FileNow(), loaded);
@@ -525,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, AFailedSave, ::testing::Values(true, false),
 
 TEST_F(HardwareSettingsTest, APlayingVoiceIsStoppedBeforeTheDriverIsTerminated) {
     PutDriverFile(DriverFile());
-    host.then([] { *wpStatusWord = 1; });  // the card plays
+    host->then([] { *wpStatusWord = 1; });  // the card plays
     Run({[](HWND d) { Click(d, IDOK); }});
     EXPECT_EQ(Functions(), (std::vector<std::uint32_t>{ctvoice::kStopVoice, ctvoice::kDriverVersion,
                                                        ctvoice::kTerminate, ctvoice::kInitialise}));
@@ -541,7 +519,7 @@ TEST_P(ACardFailingAtStartUp, OpensTheDialogFromInit) {
     PutDriverFile(DriverFile());
     init_answers = {ctvoice::kInitIoAddressFails, ctvoice::kInitOk};
     bool window_visible = true;
-    host.answer_message_boxes({IDOK, IDNO});
+    host->answer_message_boxes({IDOK, IDNO});
     Run({[&](HWND d) {
              window_visible = IsWindowVisible(hWnd);
              Click(d, IDC_IO240);
@@ -564,7 +542,7 @@ TEST_F(HardwareSettingsTest, ADriverThatCannotBeEnteredShowsNoVersionAndNeverIni
     std::copy(std::begin(x86), std::end(x86), file.begin());
     PutDriverFile(file);
     std::string shown;
-    host.answer_message_boxes({IDOK, IDOK});
+    host->answer_message_boxes({IDOK, IDOK});
     Run({[&](HWND d) {
              shown = Text(d, IDC_DRIVERVERSION);
              Click(d, IDOK);
@@ -580,13 +558,13 @@ TEST_F(HardwareSettingsTest, ADriverThatCannotBeEnteredShowsNoVersionAndNeverIni
 TEST_F(HardwareSettingsTest, WithoutADriverInMemoryThereIsNothingToSet) {
     PutDriverFile(DriverFile());
     dos::set_allocation_limit(0);
-    host.then([] { ASSERT_TRUE(platform::choose_menu_item(hWnd, IDM_HARDWARE)); });
-    host.then([] { ASSERT_TRUE(platform::request_close(hWnd)); });
+    host->then([] { ASSERT_TRUE(platform::choose_menu_item(hWnd, IDM_HARDWARE)); });
+    host->then([] { ASSERT_TRUE(platform::request_close(hWnd)); });
     static char szCmdLine[] = "";
     EXPECT_EQ(WINMAIN(instance, 0, szCmdLine, SW_SHOWNORMAL), 0);
-    EXPECT_TRUE(host.dialogs().empty());
-    ASSERT_EQ(host.message_boxes().size(), 2u);
-    EXPECT_EQ(host.message_boxes()[0].text, "No DOS memory available!");
+    EXPECT_TRUE(host->dialogs().empty());
+    ASSERT_EQ(host->message_boxes().size(), 2u);
+    EXPECT_EQ(host->message_boxes()[0].text, "No DOS memory available!");
     ExpectBox(1, "No voice driver in memory!", "Corvane Error", MB_OK | MB_ICONSTOP);
     EXPECT_EQ(bCancel, 1);
     EXPECT_TRUE(calls.empty());

@@ -13,64 +13,31 @@
 #include <sstream>
 
 #include "app/main_window.h"
-#include "app/reset.h"
 #include "driver/ct_voice.h"
 #include "message_log.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/input.h"
-#include "platform/module.h"
 #include "platform/realmode.h"
 #include "platform/spy.h"
 #include "platform/window_view.h"
-#include "resources/resources.h"
+#include "program_fixture.h"
 #include "state/shared.h"
-#include "test_support.h"
 
 namespace {
 
 using corvane_test::Msg;
 
-constexpr std::uint16_t kTestDriverEscape = 0x7E57;
-
-// A driver file whose entry hands every call to the test's routine.
-std::vector<unsigned char> DriverFile() {
-    std::vector<unsigned char> file(256, 0);
-    const unsigned char entry[] = {0xFE, 0x38, kTestDriverEscape & 0xFF, kTestDriverEscape >> 8,
-                                   0xCB};
-    std::copy(std::begin(entry), std::end(entry), file.begin());
-    file[48] = 0x20, file[49] = 0x02;  // I/O address 0x220
-    file[50] = 7;                      // IRQ 7
-    return file;
-}
-
-
-class Startup : public ::testing::Test {
+class Startup : public corvane_test::ProgramFixture {
   protected:
     void SetUp() override {
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
-        platform::set_clock(&clock);
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ResetSharedState();
-        instance = platform::load_module(ProgramResources());
-        platform::register_escape(kTestDriverEscape, [this](platform::RealModeRegisters& regs) {
+        ProgramFixture::SetUp();
+        AnswerDriverCalls([this](platform::RealModeRegisters& regs) {
             driver_calls.push_back(regs.ebx);
             if (regs.ebx == ctvoice::kInitialise) regs.eax = (regs.eax & 0xFFFF0000u) | init_answer;
         });
     }
-    void TearDown() override {
-        platform::unregister_escape(kTestDriverEscape);
-        platform::reset_windows();
-        platform::set_clock(nullptr);
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ResetSharedState();
-        dos::reset();
-    }
-
-    void PutDriverFile() { corvane_test::write_file(dir.path() / "ct-voice.drv", DriverFile()); }
 
     int Run(HINSTANCE previous = 0, int show = SW_SHOWNORMAL) {
         static char szCmdLine[] = "";
@@ -79,17 +46,9 @@ class Startup : public ::testing::Test {
 
     // Closes the main window as the user would, from the title bar.
     void ThenClose() {
-        host.then([] { ASSERT_TRUE(platform::request_close(hWnd)); });
+        host->then([] { ASSERT_TRUE(platform::request_close(hWnd)); });
     }
 
-    corvane_test::TempDir dir;  // the current directory, searched first for the driver
-    // No other place may hold a driver file.
-    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", dir.path() / "data"};
-    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", dir.path() / "data"};
-    corvane_test::ScopedEnv path{"PATH", dir.path() / "bin"};
-    platform::HeadlessHost host;
-    platform::TestClock clock;
-    HINSTANCE instance = 0;
     std::vector<std::uint32_t> driver_calls;
     std::uint16_t init_answer = 0;
 };
@@ -99,7 +58,7 @@ TEST_F(Startup, TheMainWindowOpensMaximisedWithItsChildrenAndMenu) {
     std::optional<platform::WindowView> main;
     std::vector<platform::WindowView> children;
     std::vector<platform::MenuItemView> bar;
-    host.then([&] {
+    host->then([&] {
         main = platform::window_view(hWnd);
         bar = platform::menu_items(main->menu);
         for (HWND child : platform::child_windows(hWnd))
@@ -161,14 +120,14 @@ TEST_F(Startup, TheMainWindowOpensMaximisedWithItsChildrenAndMenu) {
     // The driver was loaded and the card initialised, once; closing turned
     // the speaker off.
     EXPECT_EQ(driver_calls, (std::vector<std::uint32_t>{ctvoice::kInitialise, ctvoice::kSpeaker}));
-    EXPECT_TRUE(host.message_boxes().empty());
+    EXPECT_TRUE(host->message_boxes().empty());
 }
 
 TEST_F(Startup, TheFirstPaintComesBeforeTheLoopAndSetsTheSizes) {
     PutDriverFile();
     platform::MessageSpy spy;
     WORD sizes_at_first_wait[4] = {};
-    host.then([&] {
+    host->then([&] {
         sizes_at_first_wait[0] = xsize;
         sizes_at_first_wait[1] = ysize;
         sizes_at_first_wait[2] = xchar;
@@ -197,15 +156,15 @@ TEST_F(Startup, ItOpensMaximisedWhateverTheShowRequest) {
     PutDriverFile();
     ThenClose();
     EXPECT_EQ(Run(0, SW_SHOWMINIMIZED), 0);
-    ASSERT_FALSE(host.shown_windows().empty());
-    EXPECT_EQ(host.shown_windows()[0].show_command, SW_SHOWMAXIMIZED);
+    ASSERT_FALSE(host->shown_windows().empty());
+    EXPECT_EQ(host->shown_windows()[0].show_command, SW_SHOWMAXIMIZED);
 }
 
 TEST_F(Startup, EveryPaintLaysTheButtonsOutAgain) {
     PutDriverFile();
     std::map<std::string, RECT> places;
-    host.then([] { platform::client_resized(hWnd, 100, 100); });
-    host.then([&] {
+    host->then([] { platform::client_resized(hWnd, 100, 100); });
+    host->then([&] {
         for (int i = 0; i < 5; ++i) {
             auto view = platform::window_view(hwndbutton[i]);
             places[view->text] = view->rect;
@@ -234,8 +193,8 @@ TEST_F(Startup, EveryPaintLaysTheButtonsOutAgain) {
 TEST_F(Startup, ASecondCopyIsRefusedWithoutAnOwnerAndCreatesNothing) {
     PutDriverFile();
     EXPECT_EQ(Run(/*previous=*/instance), 0);
-    ASSERT_EQ(host.message_boxes().size(), 1u);
-    const platform::ShownMessageBox& box = host.message_boxes()[0];
+    ASSERT_EQ(host->message_boxes().size(), 1u);
+    const platform::ShownMessageBox& box = host->message_boxes()[0];
     EXPECT_EQ(box.text, "Only one copy of this program will run at a time!");
     EXPECT_EQ(box.caption, "Corvane Error");
     EXPECT_EQ(box.flags, static_cast<UINT>(MB_ICONHAND | MB_OK));
@@ -253,8 +212,8 @@ TEST_F(Startup, RealModeIsRefusedAfterTheWindowWithoutCallingTheDriver) {
     PutDriverFile();
     platform::set_win_flags(0);
     EXPECT_EQ(Run(), 0);
-    ASSERT_EQ(host.message_boxes().size(), 1u);
-    const platform::ShownMessageBox& box = host.message_boxes()[0];
+    ASSERT_EQ(host->message_boxes().size(), 1u);
+    const platform::ShownMessageBox& box = host->message_boxes()[0];
     EXPECT_EQ(box.text, "This program will not run in Windows Real mode!");
     EXPECT_EQ(box.caption, "Corvane Error");
     EXPECT_EQ(box.flags, static_cast<UINT>(MB_ICONHAND | MB_OK));
@@ -270,13 +229,13 @@ TEST_F(Startup, RealModeIsRefusedAfterTheWindowWithoutCallingTheDriver) {
 
 TEST_F(Startup, AMissingDriverFileEndsTheProgramAfterItsOneMessage) {
     // No driver file anywhere; the platform's prompt is cancelled.
-    host.answer_message_boxes({IDCANCEL});
+    host->answer_message_boxes({IDCANCEL});
     platform::MessageSpy spy;
     EXPECT_EQ(Run(), 0);  // no scripted step: the loop must end by itself
-    ASSERT_EQ(host.message_boxes().size(), 2u);
-    EXPECT_EQ(host.message_boxes()[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_RETRYCANCEL));
-    EXPECT_NE(host.message_boxes()[0].text.find("ct-voice.drv"), std::string::npos);
-    const platform::ShownMessageBox& box = host.message_boxes()[1];
+    ASSERT_EQ(host->message_boxes().size(), 2u);
+    EXPECT_EQ(host->message_boxes()[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_RETRYCANCEL));
+    EXPECT_NE(host->message_boxes()[0].text.find("ct-voice.drv"), std::string::npos);
+    const platform::ShownMessageBox& box = host->message_boxes()[1];
     EXPECT_EQ(box.text, "Voice driver not found!");
     EXPECT_EQ(box.caption, "Corvane Error");
     EXPECT_EQ(box.owner, hWnd);
@@ -285,17 +244,17 @@ TEST_F(Startup, AMissingDriverFileEndsTheProgramAfterItsOneMessage) {
     int paints = 0;
     for (const auto& m : spy.to(hWnd)) paints += m.message == WM_PAINT;
     EXPECT_EQ(paints, 1);
-    EXPECT_EQ(host.shown_windows().size(), 1u);
+    EXPECT_EQ(host->shown_windows().size(), 1u);
 }
 
 TEST_F(Startup, ADriverFileTooShortForItsFieldsEndsTheProgramAsAMissingOneDoes) {
-    std::vector<unsigned char> file = DriverFile();
+    std::vector<unsigned char> file = corvane_test::TestDriverFile();
     file.resize(ctvoice::kStatusWordOffset);  // the status word is cut off
-    corvane_test::write_file(dir.path() / "ct-voice.drv", file);
+    PutDriverFile(file);
     EXPECT_EQ(Run(), 0);  // no scripted step: the loop must end by itself
-    ASSERT_EQ(host.message_boxes().size(), 1u);
-    EXPECT_EQ(host.message_boxes()[0].text, "Voice driver not found!");
-    EXPECT_EQ(host.message_boxes()[0].caption, "Corvane Error");
+    ASSERT_EQ(host->message_boxes().size(), 1u);
+    EXPECT_EQ(host->message_boxes()[0].text, "Voice driver not found!");
+    EXPECT_EQ(host->message_boxes()[0].caption, "Corvane Error");
     EXPECT_TRUE(driver_calls.empty());
     EXPECT_EQ(dos::block_count(), 0u);
 }
@@ -303,7 +262,7 @@ TEST_F(Startup, ADriverFileTooShortForItsFieldsEndsTheProgramAsAMissingOneDoes) 
 TEST_F(Startup, ClosingTheWindowFreesTheDriverBlockAndExitsWithZero) {
     PutDriverFile();
     WORD selector = 0;
-    host.then([&] {
+    host->then([&] {
         selector = wDriverSelector;
         EXPECT_EQ(dos::lock_count(selector), 1);
         EXPECT_EQ(dos::block_count(), 1u);
@@ -332,15 +291,15 @@ TEST_F(Startup, ACardThatFailsToInitialiseSendsTheHardwareCommandFromInsideCreat
     init_answer = 2;  // the I/O address is not the card's
     platform::MessageSpy spy;
     // The hardware settings dialog opens; the user cancels it.
-    host.on_dialog("SettingsBox", [](HWND dialog) {
+    host->on_dialog("SettingsBox", [](HWND dialog) {
         ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, IDCANCEL)));
     });
     ThenClose();
     EXPECT_EQ(Run(), 0);
-    ASSERT_EQ(host.message_boxes().size(), 1u);
-    EXPECT_EQ(host.message_boxes()[0].text, "Error initializing voice card!");
-    EXPECT_EQ(host.message_boxes()[0].owner, hWnd);
-    EXPECT_EQ(host.dialogs(), std::vector<std::string>{"SettingsBox"});
+    ASSERT_EQ(host->message_boxes().size(), 1u);
+    EXPECT_EQ(host->message_boxes()[0].text, "Error initializing voice card!");
+    EXPECT_EQ(host->message_boxes()[0].owner, hWnd);
+    EXPECT_EQ(host->dialogs(), std::vector<std::string>{"SettingsBox"});
     // The Hardware command reached the window inside its WM_CREATE, before the
     // window was shown, and stopped any voice first.
     std::vector<std::pair<Msg, int>> calls;
@@ -420,17 +379,17 @@ Snapshot Take(const platform::HeadlessHost& host) {
 
 TEST_F(Startup, CommandsWithoutAHandlerChangeNothing) {
     PutDriverFile();
-    host.then([&] {
+    host->then([&] {
         while (platform::pump_one()) {
         }
-        const Snapshot before = Take(host);
+        const Snapshot before = Take(*host);
         for (WPARAM id : {5, 6, 0, 8, 11, 16, 20, 25, 30, 33, 40, 42, 0x7FFF, 0xFFFF}) {
             EXPECT_EQ(SendMessage(hWnd, WM_COMMAND, id, 0), 0) << "command " << id;
             EXPECT_EQ(SendMessage(hWnd, WM_COMMAND, id, MAKELONG(hwndscroll, 0)), 0)
                 << "command " << id;
             while (platform::pump_one()) {
             }
-            EXPECT_EQ(Take(host), before) << "command " << id;
+            EXPECT_EQ(Take(*host), before) << "command " << id;
         }
     });
     ThenClose();
@@ -442,8 +401,8 @@ TEST_F(Startup, AMainWindowThatCannotBeCreatedEndsTheProgramBeforeTheLoop) {
     platform::set_window_limit(0);
     EXPECT_EQ(Run(), 0);  // no scripted step: entering the loop would fail the test
     EXPECT_EQ(hWnd, 0);
-    EXPECT_TRUE(host.message_boxes().empty());
-    EXPECT_TRUE(host.shown_windows().empty());
+    EXPECT_TRUE(host->message_boxes().empty());
+    EXPECT_TRUE(host->shown_windows().empty());
     EXPECT_TRUE(driver_calls.empty());
 }
 
@@ -454,14 +413,14 @@ TEST_F(Startup, AClassThatCannotBeRegisteredEndsTheProgramSilently) {
     wc.lpszClassName = "VANTO";  // taken already, in another letter case
     ASSERT_TRUE(RegisterClass(&wc));
     EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(host.message_boxes().empty());
+    EXPECT_TRUE(host->message_boxes().empty());
     EXPECT_TRUE(platform::top_level_windows().size() == 0);
 }
 
 TEST_F(Startup, ButtonsAndMenuItemsReachTheWindowAsTheirCommands) {
     PutDriverFile();
     platform::MessageSpy spy;
-    host.then([] {
+    host->then([] {
         EXPECT_TRUE(platform::click_button(hwndbutton[0]));
         EXPECT_FALSE(platform::click_button(hwndbutton[4])) << "Start is hidden";
         EXPECT_TRUE(platform::choose_menu_item(hWnd, IDM_ABOUT));
@@ -469,7 +428,7 @@ TEST_F(Startup, ButtonsAndMenuItemsReachTheWindowAsTheirCommands) {
     });
     // About opens its box, which only OK closes; Save sends Stop first.
     HWND about = 0, ok = 0;
-    host.on_dialog("AboutBox", [&](HWND dialog) {
+    host->on_dialog("AboutBox", [&](HWND dialog) {
         about = dialog;
         ok = GetDlgItem(dialog, IDOK);
         EXPECT_TRUE(platform::click_button(ok));

@@ -14,34 +14,18 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/reset.h"
 #include "driver/ct_voice.h"
 #include "driver/transport.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/input.h"
-#include "platform/module.h"
 #include "platform/realmode.h"
 #include "platform/window_view.h"
-#include "resources/resources.h"
-#include "program_window.h"
+#include "program_fixture.h"
 #include "state/shared.h"
-#include "test_support.h"
 #include "voice/voice_image.h"
 
 namespace {
-
-constexpr std::uint16_t kTestDriverEscape = 0x7E58;
-
-std::vector<unsigned char> DriverFile() {
-    std::vector<unsigned char> file(256, 0);
-    const unsigned char entry[] = {0xFE, 0x38, kTestDriverEscape & 0xFF, kTestDriverEscape >> 8,
-                                   0xCB};
-    std::copy(std::begin(entry), std::end(entry), file.begin());
-    file[48] = 0x20, file[49] = 0x02;
-    file[50] = 7;
-    return file;
-}
 
 // One driver call as the test's driver saw it.  `ax` is compared only for
 // the speaker, whose argument is its meaning.
@@ -163,18 +147,12 @@ const char* Name(State s) {
     return "?";
 }
 
-class Transport : public ::testing::Test {
+class Transport : public corvane_test::ProgramFixture {
   protected:
     void SetUp() override {
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
+        ProgramFixture::SetUp();
         Forget();
-        platform::set_clock(&clock);
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ResetSharedState();
-        instance = platform::load_module(ProgramResources());
-        platform::register_escape(kTestDriverEscape, [this](platform::RealModeRegisters& regs) {
+        AnswerDriverCalls([this](platform::RealModeRegisters& regs) {
             WORD function = static_cast<WORD>(regs.ebx);
             calls.push_back({function, static_cast<int>(regs.eax & 0xFFFF)});
             blocks.push_back(regs);
@@ -183,22 +161,12 @@ class Transport : public ::testing::Test {
                 SetStatus(1);
             if (function == ctvoice::kStopVoice) SetStatus(0);
         });
-        corvane_test::write_file(dir.path() / "ct-voice.drv", DriverFile());
+        PutDriverFile();
 
-        hWnd = corvane_test::CreateProgramWindow(instance);
-        ASSERT_NE(hWnd, 0);
-        ShowWindow(hWnd, SW_SHOWMAXIMIZED);
-        UpdateWindow(hWnd);
+        ASSERT_NE(OpenProgramWindow(), 0);
         ASSERT_NE(dwDosMemoryDriver, 0u) << "the test's driver is loaded";
         ASSERT_EQ(calls, (std::vector<Call>{{ctvoice::kInitialise}}));
         Forget();
-    }
-    void TearDown() override {
-        platform::unregister_escape(kTestDriverEscape);
-        platform::reset_windows();
-        platform::set_clock(nullptr);
-        ResetSharedState();
-        dos::reset();
     }
 
     void SetStatus(WORD value) { MAKELP<WORD>(wDriverSelector, ctvoice::kStatusWordOffset)[0] = value; }
@@ -207,10 +175,6 @@ class Transport : public ::testing::Test {
         blocks.clear();
     }
     void Command(WORD id) { SendMessage(hWnd, WM_COMMAND, id, 0); }
-    void Pump() {
-        while (platform::pump_one()) {
-        }
-    }
 
     // An image of n samples, as Open leaves it: loaded and saved.
     void LoadSnd(LONG n) {
@@ -291,13 +255,6 @@ class Transport : public ::testing::Test {
         EXPECT_EQ(bDataFileLoaded, recording ? 0 : 1) << where << ": bDataFileLoaded";
     }
 
-    corvane_test::TempDir dir;
-    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", dir.path() / "data"};
-    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", dir.path() / "data"};
-    corvane_test::ScopedEnv path{"PATH", dir.path() / "bin"};
-    platform::HeadlessHost host;
-    platform::TestClock clock;
-    HINSTANCE instance = 0;
     std::vector<Call> calls;
     std::vector<platform::RealModeRegisters> blocks;
 };
@@ -385,8 +342,8 @@ TEST_F(Transport, EveryStateAnswersEveryEventAsItsTableSays) {
         clock = platform::TestClock{};
         SetUp();
         Enter(c.from);
-        std::size_t boxes = host.message_boxes().size();
-        if (c.box == kSave) host.answer_message_boxes({IDNO});  // no saving
+        std::size_t boxes = host->message_boxes().size();
+        if (c.box == kSave) host->answer_message_boxes({IDNO});  // no saving
         clock.advance_ms(100);
         switch (c.event) {
             case Event::Play: Command(ID_PLAY); break;
@@ -405,8 +362,8 @@ TEST_F(Transport, EveryStateAnswersEveryEventAsItsTableSays) {
         EXPECT_EQ(calls, c.calls) << where << ": expected " << Show(c.calls) << ", got " << Show(calls);
         ExpectState(c.to, where);
         std::vector<std::string> shown;
-        for (std::size_t i = boxes; i < host.message_boxes().size(); ++i)
-            shown.push_back(host.message_boxes()[i].text);
+        for (std::size_t i = boxes; i < host->message_boxes().size(); ++i)
+            shown.push_back(host->message_boxes()[i].text);
         EXPECT_EQ(shown, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{})
             << where;
     }
@@ -415,8 +372,8 @@ TEST_F(Transport, EveryStateAnswersEveryEventAsItsTableSays) {
 TEST_F(Transport, PlayWithoutAVoiceCallsNothingAndSaysSo) {
     Command(ID_PLAY);
     EXPECT_TRUE(calls.empty()) << Show(calls);
-    ASSERT_EQ(host.message_boxes().size(), 1u);
-    const platform::ShownMessageBox& box = host.message_boxes()[0];
+    ASSERT_EQ(host->message_boxes().size(), 1u);
+    const platform::ShownMessageBox& box = host->message_boxes()[0];
     EXPECT_EQ(box.text, "No voice data in memory!");
     EXPECT_EQ(box.caption, "Corvane Error");
     EXPECT_EQ(box.flags, UINT{MB_OK | MB_ICONEXCLAMATION});
@@ -505,7 +462,7 @@ TEST_F(Transport, RecordStopsWhereNewIsCancelled) {
     bDataSaved = 0;
     Command(ID_PLAY);
     Forget();
-    host.answer_message_boxes({IDCANCEL});
+    host->answer_message_boxes({IDCANCEL});
     Command(ID_RECORD);
     EXPECT_EQ(calls, (std::vector<Call>{Stop8})) << Show(calls);
     EXPECT_EQ(bRecord, 0);
@@ -517,8 +474,8 @@ TEST_F(Transport, RecordStopsWhereThereIsNoDosMemory) {
     LoadSnd(1000);
     dos::set_allocation_limit(dos::allocated_bytes() + 1000);
     Command(ID_RECORD);
-    ASSERT_EQ(host.message_boxes().size(), 1u);
-    EXPECT_EQ(host.message_boxes()[0].text, "No DOS memory available!");
+    ASSERT_EQ(host->message_boxes().size(), 1u);
+    EXPECT_EQ(host->message_boxes()[0].text, "No DOS memory available!");
     EXPECT_EQ(bRecord, 0);
     EXPECT_TRUE(platform::window_view(hwndbutton[0])->enabled);
     EXPECT_FALSE(platform::window_view(hwndbutton[4])->visible);
@@ -528,7 +485,7 @@ TEST_F(Transport, StartDrawsRecordingTurnsTheSpeakerOffAndHandsTheDriverTheImage
     lSamplingRate = 22222;
     Command(ID_RECORD);
     Pump();
-    host.drawing(hWnd).clear();
+    host->drawing(hWnd).clear();
     Command(ID_START);
     EXPECT_EQ(lSamplingRate, 12000) << "the card records at no more than 12,000 Hz";
     EXPECT_EQ(spDataBlockHeader->sr, 173);
@@ -542,7 +499,7 @@ TEST_F(Transport, StartDrawsRecordingTurnsTheSpeakerOffAndHandsTheDriverTheImage
     EXPECT_EQ(+regs.es, HIWORD(dwDosMemoryData));
     EXPECT_EQ(+regs.edi, DWORD{VOC_HEADER_BYTES});
 
-    const auto& ops = host.drawing(hWnd).ops();
+    const auto& ops = host->drawing(hWnd).ops();
     auto text = std::find_if(ops.begin(), ops.end(), [](const platform::DrawOp& op) {
         return op.kind == platform::DrawOp::Kind::Text;
     });
@@ -550,7 +507,7 @@ TEST_F(Transport, StartDrawsRecordingTurnsTheSpeakerOffAndHandsTheDriverTheImage
     EXPECT_EQ(text->text, "Recording...");
     EXPECT_EQ(text->from.x, xsize / 2 - 6 * xchar);
     EXPECT_EQ(text->from.y, ysize * 3 / 4);
-    EXPECT_EQ(host.drawing(hWnd).open_contexts(), 0) << "the context is released";
+    EXPECT_EQ(host->drawing(hWnd).open_contexts(), 0) << "the context is released";
     EXPECT_EQ(platform::next_timer_due_ms(), clock.now_ms() + RECORD_TIMER_MS);
     ExpectState(State::Recording, "after Start");
 
@@ -612,10 +569,10 @@ TEST_F(Transport, AFailedTimerStillTimesTheRecordingFromItsStart) {
     Command(ID_RECORD);
     clock.advance_ms(4000);  // armed for a while first
     Command(ID_START);
-    ASSERT_EQ(host.message_boxes().size(), 1u);
-    EXPECT_EQ(host.message_boxes()[0].text, "Too many clocks or timers!");
-    EXPECT_EQ(host.message_boxes()[0].caption, "Corvane Error");
-    EXPECT_EQ(host.message_boxes()[0].flags, UINT{MB_OK | MB_ICONSTOP});
+    ASSERT_EQ(host->message_boxes().size(), 1u);
+    EXPECT_EQ(host->message_boxes()[0].text, "Too many clocks or timers!");
+    EXPECT_EQ(host->message_boxes()[0].caption, "Corvane Error");
+    EXPECT_EQ(host->message_boxes()[0].flags, UINT{MB_OK | MB_ICONSTOP});
     ExpectState(State::Recording, "without its timer");
     clock.advance_ms(1500);
     Command(ID_STOP);

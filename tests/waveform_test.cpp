@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/reset.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/input.h"
-#include "platform/module.h"
 #include "platform/window_view.h"
-#include "resources/resources.h"
+#include "program_fixture.h"
 #include "state/shared.h"
 #include "view/waveform.h"
 #include "voice/voice_image.h"
@@ -55,52 +53,12 @@ struct Trace {
     std::vector<DrawOp> texts;
 };
 
-class Waveform : public ::testing::Test {
+class Waveform : public corvane_test::ProgramWithoutDriverFixture {
   protected:
-    void SetUp() override {
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
-        ResetSharedState();
-        ResetVoiceImageState();
-        HINSTANCE instance = platform::load_module(ProgramResources());
-        WNDCLASS wc;
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = WNDPROC;
-        wc.hInstance = instance;
-        wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = szClassName;
-        ASSERT_TRUE(RegisterClass(&wc));
-        // The main window with its children, without a driver: creation
-        // loads none in real mode.
-        platform::set_win_flags(0);
-        CreateWindow(szClassName, "Corvane", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, 0, 0, instance,
-                     nullptr);
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ASSERT_NE(hWnd, 0);
-        ShowWindow(hWnd, SW_SHOWNORMAL);
-    }
-    void TearDown() override {
-        if (wDataSelector && dos::lock_count(wDataSelector) > 0) UnlockSegment(hDosMemoryData);
-        platform::reset_windows();
-        ResetSharedState();
-        ResetVoiceImageState();
-        dos::reset();
-    }
-
     // Puts an image in DOS memory as the loader does and lets SetPointers
     // take it.
     void Load(const Bytes& image, const char* name = "TAKE1.VOC") {
-        bVocFile = 1;
-        lFileLength = static_cast<LONG>(image.size());
-        dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(image.size()));
-        ASSERT_NE(dwDosMemoryData, 0u);
-        wDataSelector = LOWORD(dwDosMemoryData);
-        hDosMemoryData = LockSegment(wDataSelector);
-        lpVoiceData = MAKELP<char>(wDataSelector, 0);
-        _fmemcpy(lpVoiceData, image.data(), image.size());
-        ASSERT_EQ(SetPointers(), 1);
-        bDataFileLoaded = 1;
+        ASSERT_TRUE(corvane_test::LoadVoiceImage(image));
         std::strcpy(szFileName, name);
     }
     void LoadSamples(const Bytes& samples, BYTE tc = 131) {
@@ -110,11 +68,11 @@ class Waveform : public ::testing::Test {
     // One paint of a client area of the given size.
     Trace Paint(int width, int height) {
         platform::client_resized(hWnd, width, height);
-        host.drawing(hWnd).clear();
+        host->drawing(hWnd).clear();
         InvalidateRect(hWnd, nullptr, TRUE);
         UpdateWindow(hWnd);
         Trace trace;
-        for (const DrawOp& op : host.drawing(hWnd).ops()) {
+        for (const DrawOp& op : host->drawing(hWnd).ops()) {
             if (op.kind == DrawOp::Kind::Line) trace.lines.push_back(op);
             if (op.kind == DrawOp::Kind::Text) trace.texts.push_back(op);
         }
@@ -156,7 +114,6 @@ class Waveform : public ::testing::Test {
     std::string RateText() const { return platform::window_view(hwndstatic)->text; }
     RECT PlaceOf(HWND hwnd) const { return platform::window_view(hwnd)->rect; }
 
-    platform::HeadlessHost host;
 };
 
 const DrawOp* FindText(const Trace& trace, const std::string& text) {

@@ -22,6 +22,7 @@
 #include "platform/host.h"
 #include "platform/module.h"
 #include "platform/qt_host.h"
+#include "program_window.h"
 #include "resources/resources.h"
 #include "state/shared.h"
 #include "voice/voice_image.h"
@@ -60,18 +61,7 @@ std::vector<unsigned char> VoiceFile() {
 
 // The image in DOS memory as ReadVoiceData and Open leave it.
 bool LoadVoice() {
-    const std::vector<unsigned char> file = VoiceFile();
-    bVocFile = 1;
-    lFileLength = static_cast<LONG>(file.size());
-    dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(file.size()));
-    if (!dwDosMemoryData) return false;
-    wDataSelector = LOWORD(dwDosMemoryData);
-    hDosMemoryData = LockSegment(wDataSelector);
-    lpVoiceData = MAKELP<char>(wDataSelector, 0);
-    _fmemcpy(lpVoiceData, file.data(), file.size());
-    if (!SetPointers()) return false;
-    bDataFileLoaded = 1;
-    bDataSaved = 1;
+    if (!corvane_test::LoadVoiceImage(VoiceFile())) return false;
     std::strcpy(szFileName, "TAKE1.VOC");
     return true;
 }
@@ -82,19 +72,9 @@ int main() {
     platform::QtHost host("corvane");
     hInst = platform::load_module(ProgramResources());
 
-    WNDCLASS wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = ProbeProc;
-    wc.hInstance = hInst;
-    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-    wc.lpszMenuName = "VANTO";
-    wc.lpszClassName = szClassName;
-    if (!RegisterClass(&wc)) return 1;
     // Without protected mode the window loads no driver.
-    platform::set_win_flags(0);
-    CreateWindow(szClassName, "Corvane", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, hInst, nullptr);
-    platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-    if (!hWnd || !LoadVoice()) return 1;
+    if (!corvane_test::CreateProgramWindowWithoutDriver(hInst, 800, 600, ProbeProc)) return 1;
+    if (!LoadVoice()) return 1;
     // As Open shows a voice: the scroll bar and the rate text.
     ShowWindow(hwndscroll, SW_SHOW);
     ShowWindow(hwndstatic, SW_SHOW);

@@ -9,17 +9,14 @@
 #include <cmath>
 
 #include "app/main_window.h"
-#include "app/reset.h"
 #include "card/capturing_audio.h"
 #include "card/install.h"
 #include "card_machine.h"
 #include "driver/ct_voice.h"
-#include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/input.h"
-#include "platform/module.h"
+#include "program_fixture.h"
 #include "resources/dialog_templates.h"
-#include "resources/resources.h"
 #include "state/shared.h"
 #include "test_support.h"
 #include "voc_blocks.h"
@@ -30,16 +27,15 @@ namespace {
 // Where the card sits: not where the built driver file expects it.
 constexpr card::Jumpers kCardJumpers{0x240, 5, 1, 3};
 
-class HardwareWithTheCard : public ::testing::Test {
+class HardwareWithTheCard : public corvane_test::ProgramFixture {
   protected:
     void SetUp() override {
-        corvane_test::write_file(dir.path() / "ct-voice.drv", card_test::BuiltDriverFile());
+        ProgramFixture::SetUp();
+        PutDriverFile(card_test::BuiltDriverFile());
     }
     void TearDown() override {
         card::uninstall_card();
-        platform::reset_windows();
-        ResetSharedState();
-        dos::reset();
+        ProgramFixture::TearDown();
     }
 
     // One start of the program with a fresh card and host: `prepare`
@@ -47,19 +43,13 @@ class HardwareWithTheCard : public ::testing::Test {
     // step runs at one wait for input, then the window is closed.
     void Start(const std::function<void(platform::HeadlessHost&)>& prepare,
                std::vector<std::function<void()>> steps) {
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ResetSharedState();
+        StartAfresh();
         auto out = std::make_unique<card::CapturingOutput>(card::OutputFormat{8000, 1});
         output = out.get();
         card::install_card(std::move(out), std::make_unique<card::CapturingInput>(), kCardJumpers);
-        host.emplace();
         prepare(*host);
         for (auto& step : steps) host->then(step);
         host->then([] { ASSERT_TRUE(platform::request_close(hWnd)); });
-        HINSTANCE instance = platform::load_module(ProgramResources());
         static char szCmdLine[] = "";
         EXPECT_EQ(WINMAIN(instance, 0, szCmdLine, SW_SHOWNORMAL), 0);
         EXPECT_EQ(host->pending_actions(), 0u);
@@ -70,12 +60,6 @@ class HardwareWithTheCard : public ::testing::Test {
         return texts;
     }
 
-    corvane_test::TempDir dir;
-    corvane_test::ScopedEnv home{"HOME", dir.path().string()};
-    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", (dir.path() / "data").string()};
-    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", (dir.path() / "system").string()};
-    corvane_test::ScopedEnv path{"PATH", (dir.path() / "bin").string()};
-    std::optional<platform::HeadlessHost> host;
     card::CapturingOutput* output = nullptr;
 };
 
@@ -114,17 +98,8 @@ TEST_F(HardwareWithTheCard, TheChosenSettingsInitialiseTheCardAndTheSavedFileSta
     // plays.
     std::vector<float> played;
     Start([](platform::HeadlessHost&) {}, {[&] {
-        voc::Bytes file = voc::File(voc::Voice(131, 0, voc::Ramp(800, 3)) + voc::Terminator());
-        dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(file.size()));
-        ASSERT_NE(dwDosMemoryData, 0u);
-        wDataSelector = LOWORD(dwDosMemoryData);
-        hDosMemoryData = LockSegment(wDataSelector);
-        lpVoiceData = MAKELP<char>(wDataSelector, 0);
-        _fmemcpy(lpVoiceData, file.data(), file.size());
-        bVocFile = 1;
-        lFileLength = static_cast<LONG>(file.size());
-        ASSERT_EQ(SetPointers(), 1);
-        bDataFileLoaded = 1;
+        ASSERT_TRUE(corvane_test::LoadVoiceImage(
+            voc::File(voc::Voice(131, 0, voc::Ramp(800, 3)) + voc::Terminator())));
         ASSERT_TRUE(platform::click_button(hwndbutton[0]));
     },
            [&] {
@@ -152,14 +127,10 @@ LRESULT CommandsOnly(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 TEST_F(HardwareWithTheCard, InitAnswersWhatTheDialogAchieved) {
     for (bool ok : {true, false}) {
         SCOPED_TRACE(ok ? "initialised in the dialog" : "cancelled");
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
-        ResetSharedState();
+        StartAfresh();
         card::install_card(std::make_unique<card::CapturingOutput>(), std::make_unique<card::CapturingInput>(),
                            kCardJumpers);
-        host.emplace();
-        hInst = platform::load_module(ProgramResources());
+        hInst = instance;
         WNDCLASS wc;
         wc.lpfnWndProc = CommandsOnly;
         wc.lpszClassName = "CommandsOnly";

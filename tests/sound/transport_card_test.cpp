@@ -9,19 +9,14 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "app/reset.h"
 #include "card/capturing_audio.h"
 #include "card/install.h"
 #include "card_machine.h"
 #include "driver/ct_voice.h"
 #include "driver/transport.h"
 #include "platform/dos.h"
-#include "platform/headless.h"
-#include "platform/module.h"
-#include "resources/resources.h"
-#include "program_window.h"
+#include "program_fixture.h"
 #include "state/shared.h"
-#include "test_support.h"
 #include "voc_blocks.h"
 #include "voice/voice_image.h"
 #include "voice/voice_file.h"
@@ -34,37 +29,25 @@ std::uint8_t Heard(std::uint64_t index) { return static_cast<std::uint8_t>(20 + 
 
 constexpr std::uint8_t kCanary = 0x5A;
 
-class TransportCard : public ::testing::Test {
+class TransportCard : public corvane_test::ProgramFixture {
   protected:
     void SetUp() override {
-        dos::reset();
-        dos::throw_on_fault();
-        platform::reset_windows();
-        platform::set_clock(&ticks);
-        platform::set_win_flags(WF_PMODE | WF_CPU386 | WF_ENHANCED);
-        ResetSharedState();
+        ProgramFixture::SetUp();
         auto out = std::make_unique<card::CapturingOutput>(card::OutputFormat{8000, 1});
         auto in = std::make_unique<card::CapturingInput>(64);
         output = out.get();
         input = in.get();
         input->set_source(Heard);
-        clock = card::AudioTestClock(output, input, &ticks);
+        devices = card::AudioTestClock(output, input, &clock);
         card::install_card(std::move(out), std::move(in), card::Jumpers{});
-        corvane_test::write_file(dir.path() / "ct-voice.drv", card_test::BuiltDriverFile());
+        PutDriverFile(card_test::BuiltDriverFile());
 
-        HINSTANCE instance = platform::load_module(ProgramResources());
-        hWnd = corvane_test::CreateProgramWindow(instance);
-        ASSERT_NE(hWnd, 0);
-        ShowWindow(hWnd, SW_SHOWMAXIMIZED);
-        UpdateWindow(hWnd);
-        ASSERT_TRUE(host.message_boxes().empty()) << "the card initialised";
+        ASSERT_NE(OpenProgramWindow(), 0);
+        ASSERT_TRUE(host->message_boxes().empty()) << "the card initialised";
     }
     void TearDown() override {
         card::uninstall_card();
-        platform::reset_windows();
-        platform::set_clock(nullptr);
-        ResetSharedState();
-        dos::reset();
+        ProgramFixture::TearDown();
     }
 
     void Command(WORD id) { SendMessage(hWnd, WM_COMMAND, id, 0); }
@@ -82,22 +65,17 @@ class TransportCard : public ::testing::Test {
     // program's timer as its loop would.
     void Run(std::uint32_t ms) {
         for (std::uint32_t done = 0; done < ms; done += 10) {
-            clock.advance_ms(10);
+            devices.advance_ms(10);
             while (platform::pump_one()) {
             }
         }
     }
     BYTE Sample(LONG index) { return bpDataBytes[index]; }
 
-    corvane_test::TempDir dir;
-    corvane_test::ScopedEnv data_home{"XDG_DATA_HOME", dir.path() / "data"};
-    corvane_test::ScopedEnv data_dirs{"XDG_DATA_DIRS", dir.path() / "data"};
-    corvane_test::ScopedEnv path{"PATH", dir.path() / "bin"};
-    platform::HeadlessHost host;
-    platform::TestClock ticks;
     card::CapturingOutput* output = nullptr;
     card::CapturingInput* input = nullptr;
-    card::AudioTestClock clock{nullptr, nullptr, &ticks};
+    // Time for the devices and the tick count at once.
+    card::AudioTestClock devices{nullptr, nullptr, &clock};
 };
 
 TEST_F(TransportCard, OneAndAHalfSecondsAt11025HzMakeAVoiceOf16537Samples) {
@@ -179,15 +157,15 @@ TEST_F(TransportCard, ASoundServerGoneUnderARecordingIsToldOnceAndKeepsWhatCame)
     Run(500);
     input->lose();
     Run(200);
-    ASSERT_EQ(host.message_boxes().size(), 1u);
-    const platform::ShownMessageBox& box = host.message_boxes()[0];
+    ASSERT_EQ(host->message_boxes().size(), 1u);
+    const platform::ShownMessageBox& box = host->message_boxes()[0];
     EXPECT_EQ(box.text, "Voice card fails!");
     EXPECT_EQ(box.caption, "CT-VOICE");
     EXPECT_EQ(box.flags, UINT{MB_OK | MB_ICONEXCLAMATION});
     EXPECT_EQ(box.owner, hWnd);
     EXPECT_EQ(bRecord, 1) << "the recording waits for Stop, as it would for its limit";
     Command(ID_STOP);
-    EXPECT_EQ(host.message_boxes().size(), 1u) << "told once";
+    EXPECT_EQ(host->message_boxes().size(), 1u) << "told once";
     EXPECT_EQ(spDataBlockHeader->LoBlkLength, 5602) << "700 ms at 8000 Hz";
     for (LONG i = 1; i < 4000; ++i) ASSERT_EQ(Sample(i), Heard(static_cast<std::uint64_t>(i))) << "sample " << i;
     for (LONG i = 4000; i < 5600; ++i) ASSERT_EQ(Sample(i), 128) << "sample " << i << " came after the loss";
@@ -195,17 +173,7 @@ TEST_F(TransportCard, ASoundServerGoneUnderARecordingIsToldOnceAndKeepsWhatCame)
 
 TEST_F(TransportCard, ASoundServerGoneUnderAVoiceIsToldOnceAndPlayTriesAgain) {
     using namespace voc;
-    Bytes file = File(Voice(131, 0, Ramp(4000, 1)) + Terminator());
-    dwDosMemoryData = GlobalDosAlloc(static_cast<DWORD>(file.size()));
-    ASSERT_NE(dwDosMemoryData, 0u);
-    wDataSelector = LOWORD(dwDosMemoryData);
-    hDosMemoryData = LockSegment(wDataSelector);
-    lpVoiceData = MAKELP<char>(wDataSelector, 0);
-    _fmemcpy(lpVoiceData, file.data(), file.size());
-    bVocFile = 1;
-    lFileLength = static_cast<LONG>(file.size());
-    ASSERT_EQ(SetPointers(), 1);
-    bDataFileLoaded = 1;
+    ASSERT_TRUE(corvane_test::LoadVoiceImage(File(Voice(131, 0, Ramp(4000, 1)) + Terminator())));
 
     Command(ID_PLAY);
     Run(100);
@@ -213,22 +181,22 @@ TEST_F(TransportCard, ASoundServerGoneUnderAVoiceIsToldOnceAndPlayTriesAgain) {
     output->lose();
     Run(100);
     EXPECT_EQ(DriverStatus(), 0);
-    ASSERT_EQ(host.message_boxes().size(), 1u);
-    EXPECT_EQ(host.message_boxes()[0].text, "Voice card fails!");
+    ASSERT_EQ(host->message_boxes().size(), 1u);
+    EXPECT_EQ(host->message_boxes()[0].text, "Voice card fails!");
     Command(ID_STOP);
     Command(ID_PAUSE);
     Run(100);
-    EXPECT_EQ(host.message_boxes().size(), 1u) << "Stop and Pause find nothing playing and say nothing";
+    EXPECT_EQ(host->message_boxes().size(), 1u) << "Stop and Pause find nothing playing and say nothing";
     // A Play while the sound is still gone says so again; one after it came
     // back plays.
     Command(ID_PLAY);
     Run(10);
-    EXPECT_EQ(host.message_boxes().size(), 2u);
+    EXPECT_EQ(host->message_boxes().size(), 2u);
     output->set_available(true);
     Command(ID_PLAY);
     Run(10);
     EXPECT_NE(DriverStatus(), 0);
-    EXPECT_EQ(host.message_boxes().size(), 2u);
+    EXPECT_EQ(host->message_boxes().size(), 2u);
 }
 
 }  // namespace
