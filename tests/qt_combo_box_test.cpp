@@ -24,6 +24,7 @@
 #include "platform/host.h"
 #include "platform/module.h"
 #include "platform/window_view.h"
+#include "qt_fixture.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
 #include "state/shared.h"
@@ -32,41 +33,18 @@
 
 namespace {
 
-LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-class QtComboBox : public ::testing::Test {
+class QtComboBox : public corvane_test::QtFixture {
   protected:
     void SetUp() override {
-        platform::reset_windows();
+        QtFixture::SetUp();
         ResetSharedState();
-        ResetVoiceImageState();
         hInst = platform::load_module(ProgramResources());
-        WNDCLASS wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = hInst;
-        wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = "ComboOwner";
-        ASSERT_TRUE(RegisterClass(&wc));
-        owner = CreateWindow("ComboOwner", "Combo Owner", WS_OVERLAPPEDWINDOW, 0, 0, 600, 450, 0, 0, hInst,
-                             nullptr);
+        owner = OpenPlainWindow("Combo Owner", 600, 450, hInst);
         ASSERT_NE(owner, 0);
-        ShowWindow(owner, SW_SHOWNORMAL);
-        Pump();
     }
     void TearDown() override {
-        for (HWND window : platform::top_level_windows()) DestroyWindow(window);
-        Pump();
-        platform::reset_windows();
+        QtFixture::TearDown();
         ResetSharedState();
-    }
-    void Pump() {
-        for (int i = 0; i < 5; ++i) {
-            while (platform::pump_one()) {
-            }
-            platform::host()->wait_for_input(GetCurrentTime() + 5);
-        }
     }
 
     // Settings > Data File over the owner; each step runs once the program
@@ -102,16 +80,8 @@ class QtComboBox : public ::testing::Test {
             if (platform::window_view(window)->text == "Record") return window;
         return 0;
     }
-    static QWidget* Frame() {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->windowTitle() == "Record") return widget;
-        return nullptr;
-    }
-    static QWidget* OwnerFrame() {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->windowTitle() == "Combo Owner") return widget;
-        return nullptr;
-    }
+    static QWidget* Frame() { return TopLevel("Record"); }
+    static QWidget* OwnerFrame() { return TopLevel("Combo Owner"); }
     static QComboBox* Combo() { return Frame() ? Frame()->findChild<QComboBox*>() : nullptr; }
     static bool PopupShown() { return Combo() && Combo()->view()->isVisible(); }
     static int CoreSelection() {

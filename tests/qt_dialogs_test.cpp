@@ -36,6 +36,7 @@
 #include "platform/module.h"
 #include "platform/spy.h"
 #include "platform/window_view.h"
+#include "qt_fixture.h"
 #include "resources/resources.h"
 #include "state/shared.h"
 #include "test_support.h"
@@ -147,10 +148,6 @@ BOOL ProbeDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 // A double-click as Qt delivers it: the second press comes as a press and
 // as a double-click.
 void DoubleClick(QWidget* widget, QPoint at) {
@@ -168,38 +165,16 @@ int Down(int units, int base) {
     return static_cast<int>(std::lround(units * base / 8.0));
 }
 
-class QtDialogs : public ::testing::Test {
+class QtDialogs : public corvane_test::QtFixture {
   protected:
     void SetUp() override {
-        platform::reset_windows();
+        QtFixture::SetUp();
         behaviour = Behaviour{};
         commands.clear();
         dialog = 0;
         instance = platform::load_module(kResources);
-        WNDCLASS wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = instance;
-        wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = "DialogOwner";
-        ASSERT_TRUE(RegisterClass(&wc));
-        owner = CreateWindow("DialogOwner", "Dialog Owner", WS_OVERLAPPEDWINDOW, 0, 0, 600, 450, 0,
-                             0, instance, nullptr);
+        owner = OpenPlainWindow("Dialog Owner", 600, 450, instance);
         ASSERT_NE(owner, 0);
-        ShowWindow(owner, SW_SHOWNORMAL);
-        Pump();
-    }
-    void TearDown() override {
-        for (HWND window : platform::top_level_windows()) DestroyWindow(window);
-        Pump();
-        platform::reset_windows();
-    }
-
-    void Pump() {
-        for (int i = 0; i < 5; ++i) {
-            while (platform::pump_one()) {
-            }
-            platform::host()->wait_for_input(GetCurrentTime() + 5);
-        }
     }
 
     // Runs the dialog; each step runs once the program has handled what
@@ -230,16 +205,8 @@ class QtDialogs : public ::testing::Test {
     }
 
     // The dialog's frame while it is open.
-    static QWidget* Frame() {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->windowTitle() == "Probe Dialog") return widget;
-        return nullptr;
-    }
-    static QWidget* OwnerFrame() {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->windowTitle() == "Dialog Owner") return widget;
-        return nullptr;
-    }
+    static QWidget* Frame() { return TopLevel("Probe Dialog"); }
+    static QWidget* OwnerFrame() { return TopLevel("Dialog Owner"); }
     // The widget of type T that stands for control `id`: it sits where
     // the core put the control.
     template <class T>

@@ -23,6 +23,7 @@
 #include "platform/module.h"
 #include "platform/spy.h"
 #include "platform/window_view.h"
+#include "qt_fixture.h"
 #include "test_support.h"
 #include "win16.h"
 
@@ -54,10 +55,10 @@ LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-class QtHost : public ::testing::Test {
+class QtHost : public corvane_test::QtFixture {
   protected:
     void SetUp() override {
-        platform::reset_windows();
+        QtFixture::SetUp();
         paint_text = false;
         HINSTANCE instance = platform::load_module(kResources);
         WNDCLASS wc;
@@ -73,28 +74,8 @@ class QtHost : public ::testing::Test {
                            CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, instance, nullptr);
         ASSERT_NE(top, 0);
     }
-    void TearDown() override {
-        for (HWND window : platform::top_level_windows()) DestroyWindow(window);
-        Pump();
-        platform::reset_windows();
-    }
 
-    // Runs Qt's events and the program's queue for a few rounds.
-    void Pump(int rounds = 5) {
-        for (int i = 0; i < rounds; ++i) {
-            while (platform::pump_one()) {
-            }
-            platform::host()->wait_for_input(GetCurrentTime() + 5);
-        }
-        while (platform::pump_one()) {
-        }
-    }
-
-    QWidget* Frame() {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->windowTitle() == "Qt Probe" && !qobject_cast<QMenu*>(widget)) return widget;
-        return nullptr;
-    }
+    static QWidget* Frame() { return TopLevel("Qt Probe"); }
     QPushButton* Button(const QString& text) {
         QWidget* frame = Frame();
         if (!frame) return nullptr;
@@ -108,6 +89,8 @@ class QtHost : public ::testing::Test {
     std::vector<Msg> Commands(const platform::MessageSpy& spy) {
         return corvane_test::Logged(spy, {WM_COMMAND});
     }
+    // The colour of a pixel of the window's client area as it is shown.
+    static QColor Shown(QWidget* client, int x, int y) { return Grab(client).pixelColor(x, y); }
 
     HWND top = 0;
 };
@@ -237,11 +220,6 @@ TEST_F(QtHost, TheScrollBarMovesOnlyWhenTheProgramMovesIt) {
     EXPECT_EQ(bar->value(), 150);
 }
 
-// The colour of a pixel of the window's client area as it is shown.
-QColor Shown(QWidget* client, int x, int y) {
-    return client->grab().toImage().pixelColor(x, y);
-}
-
 TEST_F(QtHost, DrawingOutsideAPaintStaysUntilTheNextErasingRepaint) {
     ShowWindow(top, SW_SHOWNORMAL);
     HWND button = Child("BUTTON", "Play", WS_VISIBLE, 1);
@@ -310,7 +288,7 @@ TEST_F(QtHost, TheProgramsPaintShowsAndItsMetricsAreTheFonts) {
     MoveWindow(button, 300, 300, 10, 10, TRUE);
     Pump();
     QWidget* client = Button("Play")->parentWidget();
-    const QImage shown = client->grab().toImage();
+    const QImage shown = Grab(client);
     HDC hdc = GetDC(top);
     TEXTMETRIC tm;
     GetTextMetrics(hdc, &tm);
@@ -394,12 +372,3 @@ TEST_F(QtHost, AMessageBoxKeepsTheQueueServedAndItsOwnerDisabled) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    corvane_test::TempDir runtime;  // Qt wants a private runtime directory
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    platform::QtHost host("corvane_qt_tests");
-    return RUN_ALL_TESTS();
-}

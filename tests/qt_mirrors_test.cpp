@@ -15,13 +15,10 @@
 
 #include "platform/host.h"
 #include "platform/window_view.h"
+#include "qt_fixture.h"
 #include "win16.h"
 
 namespace {
-
-LRESULT MirrorProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 // Qt's text as UTF-8, which the core holds and failures print readably.
 std::string U8(const QString& text) { return text.toStdString(); }
@@ -41,36 +38,12 @@ void TypeKeys(QWidget* widget, const QString& text) {
     }
 }
 
-class QtMirrors : public ::testing::Test {
+class QtMirrors : public corvane_test::QtFixture {
   protected:
     void SetUp() override {
-        platform::reset_windows();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = MirrorProbeProc;
-        wc.hInstance = 1;
-        wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = "MirrorProbe";
-        ASSERT_TRUE(RegisterClass(&wc));
-        top = CreateWindow("MirrorProbe", "Mirror Probe", WS_OVERLAPPEDWINDOW, 0, 0, 640, 400, 0, 0,
-                           1, nullptr);
+        QtFixture::SetUp();
+        top = OpenPlainWindow("Mirror Probe", 640, 400);
         ASSERT_NE(top, 0);
-        ShowWindow(top, SW_SHOWNORMAL);
-        Pump();
-    }
-    void TearDown() override {
-        for (HWND window : platform::top_level_windows()) DestroyWindow(window);
-        Pump();
-        platform::reset_windows();
-    }
-
-    void Pump() {
-        for (int i = 0; i < 5; ++i) {
-            while (platform::pump_one()) {
-            }
-            platform::host()->wait_for_input(GetCurrentTime() + 5);
-        }
-        while (platform::pump_one()) {
-        }
     }
 
     // A child at its own place, so that its widget can be told by it.
@@ -85,11 +58,9 @@ class QtMirrors : public ::testing::Test {
         std::optional<platform::WindowView> view = platform::window_view(hwnd);
         if (!view) return nullptr;
         const QPoint at(view->rect.left, view->rect.top);
-        for (QWidget* frame : QApplication::topLevelWidgets()) {
-            if (frame->windowTitle() != "Mirror Probe") continue;
+        if (QWidget* frame = TopLevel("Mirror Probe"))
             for (T* widget : frame->findChildren<T*>())
                 if (widget->pos() == at) return widget;
-        }
         return nullptr;
     }
     // The text the core holds, as the program reads it.
