@@ -35,13 +35,9 @@
 //       call at once after one, ROUNDS times
 // Exit code 0 when all went as expected.
 
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -61,6 +57,7 @@
 #include "platform/module.h"
 #include "resources/resources.h"
 #include "program_session.h"
+#include "speaker_monitor.h"
 #include "state/shared.h"
 #include "test_support.h"
 #include "voice/voice_image.h"
@@ -435,111 +432,21 @@ int Idle(const char* path, double idle_seconds) {
     return 0;
 }
 
-// Reads the speaker's monitor through parec and notes when the first
-// sound after each arming arrives.  Its clock is the probe's.
-class MonitorWatch {
-  public:
-    explicit MonitorWatch(int rate_hz) : rate_hz_(rate_hz) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::string rate = "--rate=" + std::to_string(rate_hz);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-            execlp("parec", "parec", "-d", "speaker.monitor", "--raw", "--format=s16le",
-                   "--channels=1", rate.c_str(), "--latency-msec=1", static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        close(fds[1]);
-        fd_ = fds[0];
-        if (pid_ > 0) thread_ = std::thread([this] { read(); });
-    }
-    ~MonitorWatch() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (thread_.joinable()) thread_.join();  // the pipe has ended
-        if (fd_ >= 0) close(fd_);
-    }
-    bool running() const { return frames_.load() > 0; }
-    // From now on, the next loud sample is timed.
-    void arm() {
-        heard_.store(false);
-        quiet_ = 0;
-        armed_.store(true);
-    }
-    // When the first loud sample after arm() reached the monitor.
-    std::optional<Clock::time_point> wait_heard(double seconds) {
-        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (!heard_.load()) {
-            if (Clock::now() > deadline) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        return heard_at_;
-    }
-
-  private:
-    void read() {
-        std::vector<std::int16_t> chunk(64);
-        while (true) {
-            ssize_t bytes = ::read(fd_, chunk.data(), chunk.size() * 2);
-            auto now = Clock::now();
-            if (bytes <= 0) return;
-            std::size_t samples = static_cast<std::size_t>(bytes) / 2;
-            frames_.fetch_add(samples);
-            if (!armed_.load()) continue;
-            for (std::size_t i = 0; i < samples; ++i) {
-                // A voice stopped a moment ago may still sound at the
-                // monitor: the new one counts after a millisecond of quiet.
-                if (std::abs(chunk[i]) < 3000) {
-                    ++quiet_;
-                    continue;
-                }
-                if (quiet_ < static_cast<std::size_t>(rate_hz_ / 1000)) {
-                    quiet_ = 0;
-                    continue;
-                }
-                // The samples after it in this read came later.
-                heard_at_ = now - std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(
-                                          static_cast<double>(samples - 1 - i) / rate_hz_));
-                armed_.store(false);
-                heard_.store(true);
-                break;
-            }
-        }
-    }
-
-    int rate_hz_;
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::thread thread_;
-    std::atomic<bool> armed_{false}, heard_{false};
-    std::atomic<std::size_t> frames_{0};
-    std::size_t quiet_ = 0;  // reader thread once armed
-    Clock::time_point heard_at_;
-};
-
 int Latency(const char* path, double idle_seconds, int rounds) {
     platform::HeadlessHost host;
     if (!OpenMainWindow(host)) return Fail("the program's driver did not come up");
     if (!LoadImage(path)) return Fail("not a VOC file the program takes");
-    MonitorWatch monitor(48000);
-    // The monitor's first block of an idle sink comes up to 2 s late.
-    SleepSeconds(3.0);
-    if (!monitor.running()) return Fail("parec delivers nothing from speaker.monitor");
+    corvane_test::SpeakerMonitor monitor(48000);
+    if (!monitor.warm_up()) return Fail("parec delivers nothing from speaker.monitor");
     auto time_play = [&](const char* when) -> std::optional<double> {
         monitor.arm();
         auto pressed = Clock::now();
         PressPlay();
         double call_ms = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
         if (DriverStatus() == 0) return std::nullopt;
-        std::optional<Clock::time_point> heard = monitor.wait_heard(2.0);
+        auto heard = monitor.wait_heard(2.0);
         if (!heard) return std::nullopt;
-        double ms = std::chrono::duration<double, std::milli>(*heard - pressed).count();
+        double ms = std::chrono::duration<double, std::milli>(heard->at - pressed).count();
         std::printf("%-28s Play to the speaker %6.2f ms (the call itself %.2f ms)\n", when, ms,
                     call_ms);
         return ms;
