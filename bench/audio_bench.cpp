@@ -192,13 +192,18 @@ long HeapInUseKb() {
     return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
-long ResidentKb() {
+// A "Name:  N kB" line of /proc/self/status; -1 when there is none.
+long StatusKb(const char* name) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::size_t length = std::strlen(name);
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.compare(0, length, name) == 0 && line.size() > length && line[length] == ':')
+            return std::strtol(line.c_str() + length + 1, nullptr, 10);
     return -1;
 }
+
+long ResidentKb() { return StatusKb("VmRSS"); }
 
 pid_t Spawn(const std::vector<std::string>& args, int stdout_fd = -1) {
     pid_t pid = fork();
@@ -439,7 +444,7 @@ int Cpu(const char* voc, const char* wav, pid_t server, int pairs) {
         std::optional<Run> ours, theirs;
         // By turns, so a change in the machine's load falls on both alike.
         for (int k = 0; k < 2; ++k) {
-            Idle(0.5);
+            Idle(0.25);
             if ((k == 0) == (pair % 2 == 0)) {
                 ours = program();
                 if (!ours) return Fail("the voice did not play to its end");
@@ -927,7 +932,7 @@ int Memory(const char* voc, int play_stop_cycles, int record_cycles) {
         return ResidentKb();
     };
     for (int i = 0; i < 50; ++i) play_stop();
-    long before = settle(), heap_before = heap;
+    long before = settle(), heap_before = heap, shared_before = StatusKb("RssShmem");
     auto t0 = Clock::now();
     // Where it grows on the way tells a leak (steadily) from the
     // allocator's settling (early, then flat).
@@ -936,7 +941,8 @@ int Memory(const char* voc, int play_stop_cycles, int record_cycles) {
         play_stop();
         if ((i + 1) % 500 == 0 && i + 1 < play_stop_cycles)
             on_the_way += " +" + std::to_string(ResidentKb() - before) + " KB (heap +" +
-                          std::to_string(HeapInUseKb() - heap_before) + ") after " +
+                          std::to_string(HeapInUseKb() - heap_before) + ", shared +" +
+                          std::to_string(StatusKb("RssShmem") - shared_before) + ") after " +
                           std::to_string(i + 1) + ";";
     }
     double per_cycle = MsBetween(t0, Clock::now()) / play_stop_cycles;
@@ -961,6 +967,21 @@ int Memory(const char* voc, int play_stop_cycles, int record_cycles) {
     Note("Record/Start/Stop: %ld KB resident (heap %ld) after the warm-up, %ld KB (heap %ld) after "
          "%d cycles (%.2f ms each)\n",
          record_before, record_heap_before, record_after, record_heap_after, record_cycles, per_record);
+    // Stop at once after Play, as a double click on the two buttons gives:
+    // the stream made for the Play must go too.
+    for (int i = 0; i < 50; ++i) {
+        Press(ID_PLAY);
+        Press(ID_STOP);
+        while (platform::pump_one()) {
+        }
+        ForgetHostRecords(host);
+    }
+    Idle(2.0);
+    const int outputs_now = OurStreams("sink-inputs");
+    const int left_at_once = outputs_now < 0 || outputs_left < 0 ? -1 : outputs_now - outputs_left;
+    Note("the program's streams at the server: %d after the Play/Stop cycles, %d after the "
+         "recordings (input), %d more after 50 Stops at once after Play\n",
+         outputs_left, inputs_left, left_at_once);
     Note("plays that did not start %d, recordings that did not start %d, unsaved recordings not "
          "offered for saving %d\n",
          silent_plays, unstarted_recordings, unasked);
@@ -972,6 +993,7 @@ int Memory(const char* voc, int play_stop_cycles, int record_cycles) {
     Figure("memory_rss_kb", static_cast<double>(record_after));
     Figure("streams_left_after_play_stop", outputs_left);
     Figure("streams_left_after_record", inputs_left);
+    Figure("streams_left_after_stop_at_once", left_at_once);
     Figure("memory_commands_failed", silent_plays + unstarted_recordings + unasked);
     return 0;
 }

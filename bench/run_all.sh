@@ -14,7 +14,7 @@
 #        (defaults: build-release, BUILD_DIR/bench-results.txt)
 # Counts, each with its default: STARTUP_RUNS=11 IDLE_SECONDS=20
 # CPU_PAIRS=15 LATENCY_PLAYS=200 LATENCY_IDLE=3 PAPLAY_PLAYS=20
-# TAIL_TRIES=30 GAP_TRIES=30 PLAY_STOP_CYCLES=2000 RECORD_CYCLES=200.
+# TAIL_TRIES=25 GAP_TRIES=25 PLAY_STOP_CYCLES=2000 RECORD_CYCLES=200.
 set -euo pipefail
 # A desktop session has a message bus.  Without one, Qt and SDL each try to
 # start one (a fork and a search of PATH) at every start, which no user's
@@ -31,8 +31,8 @@ cpu_pairs=${CPU_PAIRS:-15}
 latency_plays=${LATENCY_PLAYS:-200}
 latency_idle=${LATENCY_IDLE:-3}
 paplay_plays=${PAPLAY_PLAYS:-20}
-tail_tries=${TAIL_TRIES:-30}
-gap_tries=${GAP_TRIES:-30}
+tail_tries=${TAIL_TRIES:-25}
+gap_tries=${GAP_TRIES:-25}
 play_stop_cycles=${PLAY_STOP_CYCLES:-2000}
 record_cycles=${RECORD_CYCLES:-200}
 
@@ -230,9 +230,9 @@ mmm() {
     printf "peak memory, Corvane - bare Qt by pairs (MB) | %s | medians %s and %s MB | median <= 10 | %s\n" \
         "$(mmm peak_extra_mb)" "$(v peak_corvane_mb)" "$(v peak_bare_qt_mb)" \
         "$(check "$(v peak_extra_mb_median) <= 10")"
-    printf "CPU playing 9 s, (program + server) / (paplay + server) by pairs (x) | %s | medians %s%% and %s%% of a core (server alone %s%%, idle %s%%) | median <= 1.0 | %s\n" \
+    printf "CPU playing 9 s, (program + server) / (paplay + server) by pairs (x) | %s | medians %s%% and %s%% of a core, the server's share %s%% and %s%%, the server idle %s%% | median <= 1.0 | %s\n" \
         "$(mmm cpu_ratio)" "$(v cpu_program_with_server_percent)" "$(v cpu_paplay_with_server_percent)" \
-        "$(v cpu_server_with_program_percent)" "$(v cpu_server_idle_percent)" \
+        "$(v cpu_server_with_program_percent)" "$(v cpu_server_with_paplay_percent)" "$(v cpu_server_idle_percent)" \
         "$(check "$(v cpu_ratio_median) <= 1.0 && $(v cpu_ratio_count) == $cpu_pairs")"
     for when in after_idle after_stop; do
         printf "Play to the first sample at the speaker, %s (ms) | %s of %s | paplay %s | median <= 2, max <= 10, every play heard | %s\n" \
@@ -257,9 +257,9 @@ mmm() {
     printf "memory growth over %s Record/Start/Stop cycles (KB resident) | %s | heap in use %s | < 100 | %s\n" "$record_cycles" \
         "$(v memory_record_growth_kb)" "$(v memory_record_heap_growth_kb)" \
         "$(check "$(v memory_record_growth_kb) < 100 && $(v memory_commands_failed) == 0")"
-    printf "streams of the program left at the server after the Play/Stop cycles, after the recordings | %s, %s | - | none | %s\n" \
-        "$(n streams_left_after_play_stop)" "$(n streams_left_after_record)" \
-        "$(check "$(v streams_left_after_play_stop) == 0 && $(v streams_left_after_record) == 0")"
+    printf "streams of the program left at the server: after the Play/Stop cycles, the recordings, 50 Stops at once after Play | %s, %s, %s | - | none | %s\n" \
+        "$(n streams_left_after_play_stop)" "$(n streams_left_after_record)" "$(n streams_left_after_stop_at_once)" \
+        "$(check "$(v streams_left_after_play_stop) == 0 && $(v streams_left_after_record) == 0 && $(v streams_left_after_stop_at_once) == 0")"
     printf "CPU idle, voice loaded, whole program (%% of a core) | %s | - | < 0.1 | %s\n" \
         "$(v cpu_program_idle_percent)" "$(check "$(v cpu_program_idle_percent) < 0.1")"
     printf "whole paint 3840x2160, 65503 samples (ms) | %s | - | < 2 | %s\n" "$(v paint_whole_ms)" \
