@@ -137,13 +137,7 @@ class PulseInput final : public AudioInput, private PulseServer::Client {
 
     void end_run() {
         server_->cancel(timer_);
-        if (stream_) {
-            pa().stream_set_state_callback(stream_, nullptr, nullptr);
-            pa().stream_set_read_callback(stream_, nullptr, nullptr);
-            if (PA_STREAM_IS_GOOD(pa().stream_get_state(stream_))) pa().stream_disconnect(stream_);
-            pa().stream_unref(stream_);
-            stream_ = nullptr;
-        }
+        PulseServer::release(stream_);
         step_ = Step::kNone;
     }
     void lose() {

@@ -233,17 +233,12 @@ class PulseOutput final : public AudioOutput, private PulseServer::Client {
             pa().operation_cancel(operation_);
             forget_operation();
         }
-        if (stream_) {
-            pa().stream_set_state_callback(stream_, nullptr, nullptr);
-            pa().stream_set_write_callback(stream_, nullptr, nullptr);
-            if (pa().stream_get_state(stream_) == PA_STREAM_READY) {
-                if (pa_operation* operation = pa().stream_flush(stream_, nullptr, nullptr))
-                    pa().operation_unref(operation);
-            }
-            if (PA_STREAM_IS_GOOD(pa().stream_get_state(stream_))) pa().stream_disconnect(stream_);
-            pa().stream_unref(stream_);
-            stream_ = nullptr;
+        // What the stream holds is dropped at the server, unheard.
+        if (stream_ && pa().stream_get_state(stream_) == PA_STREAM_READY) {
+            if (pa_operation* operation = pa().stream_flush(stream_, nullptr, nullptr))
+                pa().operation_unref(operation);
         }
+        PulseServer::release(stream_);
         step_ = Step::kNone;
     }
     void played() {

@@ -151,6 +151,36 @@ void PulseServer::cancel(pa_time_event*& event) {
     event = nullptr;
 }
 
+namespace {
+
+// A released stream that was still being made: ended once it is.
+void end_when_made(pa_stream* stream, void*) {
+    const pa_stream_state_t state = pa().stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        pa().stream_disconnect(stream);  // TERMINATED follows
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        pa().stream_set_state_callback(stream, nullptr, nullptr);
+        pa().stream_unref(stream);
+    }
+}
+
+}  // namespace
+
+void PulseServer::release(pa_stream*& stream) {
+    if (!stream) return;
+    pa().stream_set_write_callback(stream, nullptr, nullptr);
+    pa().stream_set_read_callback(stream, nullptr, nullptr);
+    if (pa().stream_get_state(stream) == PA_STREAM_CREATING) {
+        // Our hold passes to the callback, which lets it go at the end.
+        pa().stream_set_state_callback(stream, &end_when_made, nullptr);
+    } else {
+        pa().stream_set_state_callback(stream, nullptr, nullptr);
+        if (pa().stream_get_state(stream) == PA_STREAM_READY) pa().stream_disconnect(stream);
+        pa().stream_unref(stream);
+    }
+    stream = nullptr;
+}
+
 template <class Done>
 bool PulseServer::wait(Done done, pa_usec_t usec) {
     struct Timeout {

@@ -72,6 +72,11 @@ class PulseServer {
     // from inside its own callback.
     pa_time_event* after(pa_usec_t usec, pa_time_event_cb_t callback, void* userdata);
     void cancel(pa_time_event*& event);
+    // Under the lock: ends a stream of ours at the server and lets it go;
+    // none of its callbacks runs again.  A stream the server is still
+    // making cannot be ended yet: it is ended as soon as it is made, so no
+    // Stop right on a Play leaves a stream behind at the server.
+    static void release(pa_stream*& stream);
 
   private:
     PulseServer() = default;

@@ -28,7 +28,8 @@
 //   sound_probe idle FILE.voc SECONDS
 //       plays the file to its end, then plays and stops it: while it plays
 //       the sound server lists a stream of ours, and 5 s after each end it
-//       lists none; then stays idle SECONDS more and prints its CPU use
+//       lists none; 50 Stops pressed right on their Plays leave none
+//       either; then stays idle SECONDS more and prints its CPU use
 //   sound_probe latency FILE.voc IDLE_SECONDS ROUNDS
 //       times Play to the first sound at the speaker's monitor (parec),
 //       after IDLE_SECONDS of idle and 50 ms after a Stop, and the Play
@@ -380,9 +381,11 @@ int CheckMatches(const char* capture_path, double rate_hz, const char* reference
     return best >= 0.99 ? 0 : Fail("the capture is not the voice");
 }
 
-// The streams of ours the sound server lists; -1 when it cannot be asked.
-int OurStreams() {
-    std::FILE* list = popen("pactl list sink-inputs 2>/dev/null", "r");
+// The streams of ours the sound server lists, playing ("sink-inputs") or
+// recording ("source-outputs"); -1 when it cannot be asked.
+int OurStreams(const char* kind = "sink-inputs") {
+    std::string command = std::string("pactl list ") + kind + " 2>/dev/null";
+    std::FILE* list = popen(command.c_str(), "r");
     if (!list) return -1;
     int streams = 0;
     char line[512];
@@ -423,6 +426,28 @@ int Idle(const char* path, double idle_seconds) {
         std::printf("%s: %d stream(s) of ours while playing, %d 5 s %s\n", how, playing, idle, how);
         if (idle != 0) return Fail("a stream of ours is still at the server 5 s after the last sound");
     }
+    // Stop on the heels of Play, before the server has made the stream.
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        PressPlay();
+        PressStop();
+    }
+    // And on the heels of a recording's start, as the transport calls them.
+    DWORD block = GlobalDosAlloc(8006);
+    if (!block) return Fail("no DOS memory");
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        RMODE_CALL regs = {};
+        regs.eax = 8000;
+        regs.ecx = 8000;
+        regs.es = HIWORD(block);
+        CallDriver(regs, ctvoice::kInputVoice);
+        CallDriver(RMODE_CALL{}, ctvoice::kStopVoice);
+    }
+    SleepSeconds(1.0);
+    int left = OurStreams(), left_recording = OurStreams("source-outputs");
+    std::printf("50 Stops right on their Plays, 50 on their recordings: %d and %d stream(s) of ours 1 s "
+                "later\n",
+                left, left_recording);
+    if (left != 0 || left_recording != 0) return Fail("Stops right on their starts left streams at the server");
     double cpu_before = CpuSeconds();
     auto idle_from = Clock::now();
     SleepSeconds(idle_seconds);
