@@ -41,13 +41,11 @@
 
 #include <dirent.h>
 #include <malloc.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -56,7 +54,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -71,6 +68,7 @@
 #include "platform/module.h"
 #include "program_session.h"
 #include "resources/resources.h"
+#include "sound/speaker_monitor.h"
 #include "state/shared.h"
 #include "test_support.h"
 #include "voice/voice_image.h"
@@ -80,8 +78,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kMonitorRateHz = 48000;
 constexpr double kMs = 1000.0;
-// A square wave or a tone at 0.9 is far above this; silence is 0.
-constexpr int kLoud = 3000;
+constexpr int kLoud = corvane_test::SpeakerMonitor::kLoud;
 // The noise's smallest stretch of samples at 0.6 of full swing never stays
 // below this for more than a couple of samples.
 constexpr int kQuiet = 300;
@@ -231,150 +228,8 @@ bool VoiceSamples(const std::vector<unsigned char>& file, std::vector<double>& s
     return !samples.empty();
 }
 
-// parec on the speaker's monitor.  Keeps what arrives and when each read
-// came: a sample reached the monitor when the read that holds it came.
-// Reads are short (a third of a millisecond), so that is within one of
-// them; the samples' count is no clock, as a new stream or a flush makes
-// the sink render again over what it had rendered ahead, and the monitor
-// then hands over more samples than time has passed.
-class Monitor {
-  public:
-    Monitor() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = Spawn({"parec", "-d", "speaker.monitor", "--raw", "--format=s16le", "--channels=1",
-                      "--rate=" + std::to_string(kMonitorRateHz), "--latency-msec=1"},
-                     fds[1]);
-        close(fds[1]);
-        fd_ = fds[0];
-        if (pid_ > 0) thread_ = std::thread([this] { read(); });
-    }
-    ~Monitor() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) close(fd_);
-    }
-    // The samples that have arrived so far, counted from parec's start.
-    std::size_t count() {
-        std::lock_guard lock(mutex_);
-        return base_ + samples_.size();
-    }
-    // Samples [from, to), as far as they have arrived.
-    std::vector<std::int16_t> samples(std::size_t from, std::size_t to = SIZE_MAX) {
-        std::lock_guard lock(mutex_);
-        from = std::max(from, base_);
-        to = std::min(to, base_ + samples_.size());
-        if (from >= to) return {};
-        return {samples_.begin() + static_cast<std::ptrdiff_t>(from - base_),
-                samples_.begin() + static_cast<std::ptrdiff_t>(to - base_)};
-    }
-    // When sample `i` reached the monitor (it must have arrived).
-    Clock::time_point time_of(std::size_t i) {
-        std::lock_guard lock(mutex_);
-        auto read = std::upper_bound(reads_.begin(), reads_.end(), i,
-                                     [](std::size_t at, const Read& r) { return at < r.end; });
-        if (read == reads_.end()) return reads_.empty() ? Clock::now() : reads_.back().at;
-        return read->at;
-    }
-    // The first sample of the reads that came at or after `t`.
-    std::size_t index_at(Clock::time_point t) {
-        std::lock_guard lock(mutex_);
-        auto read = std::lower_bound(reads_.begin(), reads_.end(), t,
-                                     [](const Read& r, Clock::time_point at) { return r.at < at; });
-        if (read == reads_.begin()) return base_;
-        return std::prev(read)->end;
-    }
-    // Lets go of everything before sample `i`.
-    void forget_before(std::size_t i) {
-        std::lock_guard lock(mutex_);
-        if (i <= base_) return;
-        std::size_t n = std::min(i - base_, samples_.size());
-        samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(n));
-        base_ += n;
-        auto first = std::upper_bound(reads_.begin(), reads_.end(), base_,
-                                      [](std::size_t at, const Read& r) { return at < r.end; });
-        // The read that holds the first sample kept stays.
-        reads_.erase(reads_.begin(), first);
-    }
-    // Waits until a read has come after `t`; false when none did in time.
-    bool wait_until_heard(Clock::time_point t, double seconds) {
-        auto from = Clock::now();
-        while (true) {
-            {
-                std::lock_guard lock(mutex_);
-                if (!reads_.empty() && reads_.back().at >= t) return true;
-            }
-            if (SecondsSince(from) > seconds) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-
-  private:
-    struct Read {
-        std::size_t end;     // the samples before this index had arrived
-        Clock::time_point at;
-    };
-
-    void read() {
-        std::vector<std::int16_t> chunk(16);
-        while (true) {
-            ssize_t bytes = ::read(fd_, chunk.data(), chunk.size() * 2);
-            auto now = Clock::now();
-            if (bytes <= 0) return;
-            // parec writes whole samples; a pipe may still split one.
-            if (bytes % 2) {
-                ssize_t more = ::read(fd_, reinterpret_cast<char*>(chunk.data()) + bytes, 1);
-                if (more <= 0) return;
-                ++bytes;
-            }
-            std::size_t n = static_cast<std::size_t>(bytes) / 2;
-            std::lock_guard lock(mutex_);
-            samples_.insert(samples_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-            reads_.push_back({base_ + samples_.size(), now});
-        }
-    }
-
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::size_t base_ = 0;
-    std::vector<std::int16_t> samples_;
-    std::vector<Read> reads_;
-};
-
-// The first loud sample from `from` on that follows a millisecond of
-// quiet (what a voice stopped a moment ago still sends does not count).
-// The quiet may have come before `from`: a sound can start sooner after
-// the press than a millisecond's samples.
-std::optional<std::size_t> Onset(Monitor& monitor, std::size_t from) {
-    const std::size_t ms = kMonitorRateHz / 1000;
-    const std::size_t start = from > ms ? from - ms : 0;
-    std::vector<std::int16_t> s = monitor.samples(start);
-    std::size_t quiet = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (std::abs(s[i]) < kLoud) {
-            ++quiet;
-        } else if (quiet >= ms && start + i >= from) {
-            return start + i;
-        } else {
-            quiet = 0;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> WaitOnset(Monitor& monitor, std::size_t from, double seconds) {
-    auto start = Clock::now();
-    while (true) {
-        if (auto at = Onset(monitor, from)) return at;
-        if (SecondsSince(start) > seconds) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
+// parec on the speaker's monitor, keeping what it hears.
+using Monitor = corvane_test::SpeakerMonitor;
 
 // The program, its voice and the monitor, ready: the monitor's first block
 // of an idle null sink comes late, so it runs a while before any timing.
@@ -390,9 +245,8 @@ struct Rig {
             return;
         ready = true;
         if (!listen) return;
-        monitor.emplace();
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        ready = monitor->count() > 0;
+        monitor.emplace(kMonitorRateHz, true);
+        ready = monitor->warm_up();
     }
 };
 
@@ -477,22 +331,22 @@ int Latency(const char* voc, const char* wav, int plays, double idle_seconds, in
     int not_heard = 0;
     // Press to the first loud sample, in ms; none when nothing came in 2 s.
     auto time_play = [&]() -> std::optional<double> {
-        std::size_t from = monitor.count();
+        monitor.arm();
         auto pressed = Clock::now();
         Press(ID_PLAY);
         if (DriverStatus() == 0) return std::nullopt;
-        auto at = WaitOnset(monitor, from, 2.0);
-        if (!at) return std::nullopt;
-        return MsBetween(pressed, monitor.time_of(*at));
+        auto heard = monitor.wait_heard(2.0);
+        if (!heard) return std::nullopt;
+        return MsBetween(pressed, heard->at);
     };
     auto time_paplay = [&]() -> std::optional<double> {
-        std::size_t from = monitor.count();
+        monitor.arm();
         auto started = Clock::now();
         pid_t pid = Spawn({"paplay", wav});
-        auto at = WaitOnset(monitor, from, 3.0);
+        auto heard = monitor.wait_heard(3.0);
         waitpid(pid, nullptr, 0);
-        if (!at) return std::nullopt;
-        return MsBetween(started, monitor.time_of(*at));
+        if (!heard) return std::nullopt;
+        return MsBetween(started, heard->at);
     };
     // The voice's first loud stretch is over by then: what plays at the Stop
     // is its quiet rest.
@@ -561,9 +415,9 @@ int Tail(const char* voc, int tries) {
         const char* name = pause ? "Pause" : "Stop";
         Idle(0.2);
         monitor.forget_before(monitor.count());
-        std::size_t from = monitor.count();
+        std::size_t from = monitor.arm();
         Press(ID_PLAY);
-        if (DriverStatus() == 0 || !WaitOnset(monitor, from, 2.0)) {
+        if (DriverStatus() == 0 || !monitor.wait_heard(2.0)) {
             ++not_heard;
             Press(ID_STOP);
             continue;
@@ -596,7 +450,7 @@ int Tail(const char* voc, int tries) {
             auto stopped = Clock::now();
             Press(ID_STOP);
             Idle(quiet_s);
-            monitor.wait_until_heard(Clock::now(), 1.0);
+            monitor.wait_until_read(Clock::now(), 1.0);
             std::vector<std::int16_t> s = monitor.samples(stop_from);
             std::size_t at = monitor.index_at(stopped);
             std::size_t skip = at > stop_from ? at - stop_from : 0;
@@ -805,7 +659,7 @@ int Gap(const char* voc, int tries, double pause_ms) {
         int status = 0;
         if (waitpid(pid, &status, 0) != pid || status != 0) return Fail("paplay failed");
         Idle(0.2);
-        monitor.wait_until_heard(Clock::now(), 1.0);
+        monitor.wait_until_read(Clock::now(), 1.0);
         std::string why;
         auto gap = FindGap(monitor.samples(from), reference, why);
         if (!gap) {
@@ -838,7 +692,7 @@ int Gap(const char* voc, int tries, double pause_ms) {
         Idle(0.3);
         Press(ID_STOP);
         Idle(0.1);
-        monitor.wait_until_heard(Clock::now(), 1.0);
+        monitor.wait_until_read(Clock::now(), 1.0);
         std::string why;
         auto gap = FindGap(monitor.samples(from), reference, why);
         if (!gap) {
