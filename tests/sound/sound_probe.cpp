@@ -442,11 +442,19 @@ int Idle(const char* path, double idle_seconds) {
         CallDriver(regs, ctvoice::kInputVoice);
         CallDriver(RMODE_CALL{}, ctvoice::kStopVoice);
     }
-    SleepSeconds(1.0);
-    int left = OurStreams(), left_recording = OurStreams("source-outputs");
-    std::printf("50 Stops right on their Plays, 50 on their recordings: %d and %d stream(s) of ours 1 s "
-                "later\n",
-                left, left_recording);
+    // A server works through the hundred makings and endings in its own
+    // time (PipeWire's takes over a second); a stream left behind stays.
+    int left = -1, left_recording = -1;
+    double waited = 0;
+    for (; waited < 10; waited += 0.25) {
+        SleepSeconds(0.25);
+        left = OurStreams();
+        left_recording = OurStreams("source-outputs");
+        if (left == 0 && left_recording == 0) break;
+    }
+    std::printf("50 Stops right on their Plays, 50 on their recordings: %d and %d stream(s) of ours "
+                "%.2f s later\n",
+                left, left_recording, waited + 0.25);
     if (left != 0 || left_recording != 0) return Fail("Stops right on their starts left streams at the server");
     double cpu_before = CpuSeconds();
     auto idle_from = Clock::now();
