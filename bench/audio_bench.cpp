@@ -182,11 +182,12 @@ double ProcessCpuSeconds(pid_t pid) {
     return total;
 }
 
-// What the program holds through malloc, every arena, in KB: beside the
-// resident size, it tells memory kept from pages the allocator has only
-// touched since.
+// What the program holds through malloc, every arena and the blocks it
+// maps on their own, in KB: beside the resident size, it tells memory kept
+// from pages only touched since.
 long HeapInUseKb() {
-    return static_cast<long>(mallinfo2().uordblks / 1024);
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 // A "Name:  N kB" line of /proc/self/status; -1 when there is none.
@@ -255,18 +256,32 @@ int Cpu(const char* voc, const char* wav, pid_t server, int pairs) {
     Rig rig(voc, false);
     if (!rig.ready) return Fail("the program or its voice did not come up");
     if (ProcessCpuSeconds(server) < 0) return Fail("the sound server's threads cannot be read");
+    std::vector<double> samples;
+    double rate_hz = 0;
+    if (!VoiceSamples(rig.file, samples, rate_hz)) return Fail("not one 8-bit voice block");
+    const double voice_s = static_cast<double>(samples.size()) / rate_hz;
     // Half a second after the sound's end still counts: what a stream costs
     // when it goes belongs to playing.
-    const double tail_s = 0.5;
+    const auto tail = std::chrono::milliseconds(500);
     struct Run {
         double own, server;  // % of a core
     };
+    int ended_early = 0;
+    // This thread sleeps while the voice plays, as the program's loop
+    // waits, and only then looks for the word's fall: its own wakeups are
+    // not the program's.
     auto program = [&]() -> std::optional<Run> {
         double server0 = ProcessCpuSeconds(server), own0 = OwnCpuSeconds();
         auto t0 = Clock::now();
         Press(ID_PLAY);
-        if (DriverStatus() == 0 || !WaitWhileBusy(60)) return std::nullopt;
-        Idle(tail_s);
+        if (DriverStatus() == 0) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::duration<double>(voice_s - 0.2));
+        // A voice whose word fell this early did not play through.
+        if (DriverStatus() == 0) ++ended_early;
+        if (!WaitWhileBusy(60, 5)) return std::nullopt;
+        std::this_thread::sleep_for(tail);
+        while (platform::pump_one()) {
+        }
         double wall = SecondsSince(t0);
         return Run{100 * (OwnCpuSeconds() - own0) / wall,
                    100 * (ProcessCpuSeconds(server) - server0) / wall};
@@ -278,7 +293,7 @@ int Cpu(const char* voc, const char* wav, pid_t server, int pairs) {
         int status = 0;
         rusage usage{};
         if (wait4(pid, &status, 0, &usage) != pid || status != 0) return std::nullopt;
-        Idle(tail_s);
+        std::this_thread::sleep_for(tail);
         double wall = SecondsSince(t0);
         return Run{100 * CpuSeconds(usage) / wall, 100 * (ProcessCpuSeconds(server) - server0) / wall};
     };
@@ -317,6 +332,7 @@ int Cpu(const char* voc, const char* wav, pid_t server, int pairs) {
         other_server.push_back(theirs->server);
     }
     Spread("cpu_ratio", ratio);
+    Figure("cpu_voice_ended_early", ended_early);
     Figure("cpu_program_with_server_percent", Median(own));
     Figure("cpu_server_with_program_percent", Median(own_server));
     Figure("cpu_paplay_with_server_percent", Median(other));

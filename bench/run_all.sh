@@ -233,7 +233,7 @@ mmm() {
     printf "CPU playing 9 s, (program + server) / (paplay + server) by pairs (x) | %s | medians %s%% and %s%% of a core, the server's share %s%% and %s%%, the server idle %s%% | median <= 1.0 | %s\n" \
         "$(mmm cpu_ratio)" "$(v cpu_program_with_server_percent)" "$(v cpu_paplay_with_server_percent)" \
         "$(v cpu_server_with_program_percent)" "$(v cpu_server_with_paplay_percent)" "$(v cpu_server_idle_percent)" \
-        "$(check "$(v cpu_ratio_median) <= 1.0 && $(v cpu_ratio_count) == $cpu_pairs")"
+        "$(check "$(v cpu_ratio_median) <= 1.0 && $(v cpu_ratio_count) == $cpu_pairs && $(v cpu_voice_ended_early) == 0")"
     for when in after_idle after_stop; do
         printf "Play to the first sample at the speaker, %s (ms) | %s of %s | paplay %s | median <= 2, max <= 10, every play heard | %s\n" \
             "${when/after_/after }" "$(mmm latency_${when}_ms)" "$(n latency_${when}_ms_count)" \
