@@ -24,7 +24,7 @@ if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]] && command -v dbus-run-session >/dev/n
 fi
 here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 build=$(realpath "${1:-build-release}")
-out=${2:-$build/bench-results.txt}
+out=$(realpath -m "${2:-$build/bench-results.txt}")
 startup_runs=${STARTUP_RUNS:-11}
 idle_seconds=${IDLE_SECONDS:-20}
 cpu_pairs=${CPU_PAIRS:-15}
