@@ -3,7 +3,8 @@
 // A run goes: waiting for the context, then connecting its stream (both
 // bounded by kStartUsec), then playing (the server asks for frames and
 // render fills them), then draining once render said the voice has no
-// more, then the tail (the sink's own latency), then played_out.  The
+// more, then played_out when the sink has played it (drain's answer, or
+// the time the rest takes, whichever comes first).  The
 // server going away, or a stream that fails or does not come in time,
 // ends it through lost instead.  Every step runs under the loop's lock:
 // on the loop's thread, or on the main thread in start, stop and
@@ -87,11 +88,16 @@ class PulseOutput final : public AudioOutput, private PulseServer::Client {
         if (!stream_ || pa().stream_get_state(stream_) != PA_STREAM_READY) return;  // corked when ready
         if (pa_operation* operation = pa().stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr))
             pa().operation_unref(operation);
+        if (step_ == Step::kDraining) {
+            // Held, the rest does not play: it is timed again once it does.
+            if (paused) server_->cancel(timer_);
+            if (!paused) time_the_rest();
+        }
         if (!paused) fill();
     }
 
   private:
-    enum class Step { kNone, kWaiting, kConnecting, kPlaying, kDraining, kTail };
+    enum class Step { kNone, kWaiting, kConnecting, kPlaying, kDraining };
 
     // PulseServer::Client
     void context_ready(pa_context* context) override {
@@ -151,38 +157,50 @@ class PulseOutput final : public AudioOutput, private PulseServer::Client {
         }
     }
 
-    // The voice has no more: the stream plays out what it holds.
+    // The voice has no more: the stream plays out what it holds.  The run
+    // ends at the drain's answer, or earlier when the time all it holds
+    // takes to play, told right after the last write, has passed.
     void drain() {
         step_ = Step::kDraining;
         operation_ = pa().stream_drain(stream_, &PulseOutput::on_drained, this);
         // Not from inside the server's request, which still holds the
         // stream: from the loop, a moment later.
-        if (!operation_) timer_ = server_->after(0, &PulseOutput::on_tail_end, this);
-        if (!operation_ && !timer_) played();
+        if (!operation_) timer_ = server_->after(0, &PulseOutput::on_end_later, this);
+        if (!operation_ && !timer_) return played();
+        time_the_rest();
+    }
+    // Asks how long what the stream and the sink hold takes to play: the
+    // frames written and not yet played plus the sink's latency, a sum
+    // that stays true however far ahead the sink renders.
+    void time_the_rest() {
+        if (timing_) return;
+        timing_ = pa().stream_update_timing_info(stream_, &PulseOutput::on_timing, this);
+    }
+    static void on_timing(pa_stream* stream, int success, void* self) {
+        auto* output = static_cast<PulseOutput*>(self);
+        if (stream != output->stream_) return;
+        pa().operation_unref(output->timing_);
+        output->timing_ = nullptr;
+        pa_usec_t rest = 0;
+        int negative = 0;
+        if (output->step_ != Step::kDraining || output->corked_ || !success ||
+            pa().stream_get_latency(stream, &rest, &negative) < 0 || negative)
+            return;  // the drain's answer ends the run
+        output->server_->cancel(output->timer_);
+        output->timer_ = output->server_->after(rest, &PulseOutput::on_end_later, self);
     }
     static void on_drained(pa_stream* stream, int success, void* self) {
         auto* output = static_cast<PulseOutput*>(self);
         if (stream != output->stream_ || output->step_ != Step::kDraining) return;
         output->forget_operation();
         if (!success) return;  // flushed or gone: stop or lost ends the run
-        // The server has taken the last frame; the sink plays it after its
-        // own latency, which fresh timing tells.
-        output->step_ = Step::kTail;
-        output->operation_ = pa().stream_update_timing_info(stream, &PulseOutput::on_timing, self);
-        if (!output->operation_) output->played();
+        // The server answers a drain once the sink has played the last
+        // frame; PulseAudio only when it has rendered past it by its whole
+        // buffer, which the time asked for at the last write beats (on an
+        // idle sink of 2 s blocks a 9 s voice's drain came 1.7 s late).
+        output->played();
     }
-    static void on_timing(pa_stream* stream, int success, void* self) {
-        auto* output = static_cast<PulseOutput*>(self);
-        if (stream != output->stream_ || output->step_ != Step::kTail) return;
-        output->forget_operation();
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (!success || pa().stream_get_latency(stream, &latency, &negative) < 0 || negative) latency = 0;
-        output->server_->cancel(output->timer_);
-        if (latency > 0) output->timer_ = output->server_->after(latency, &PulseOutput::on_tail_end, self);
-        if (!output->timer_) output->played();
-    }
-    static void on_tail_end(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    static void on_end_later(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
         static_cast<PulseOutput*>(self)->played();
     }
 
@@ -233,6 +251,11 @@ class PulseOutput final : public AudioOutput, private PulseServer::Client {
             pa().operation_cancel(operation_);
             forget_operation();
         }
+        if (timing_) {
+            pa().operation_cancel(timing_);
+            pa().operation_unref(timing_);
+            timing_ = nullptr;
+        }
         // What the stream holds is dropped at the server, unheard.
         if (stream_ && pa().stream_get_state(stream_) == PA_STREAM_READY) {
             if (pa_operation* operation = pa().stream_flush(stream_, nullptr, nullptr))
@@ -258,8 +281,9 @@ class PulseOutput final : public AudioOutput, private PulseServer::Client {
     // Under the loop's lock:
     Step step_ = Step::kNone;
     pa_stream* stream_ = nullptr;
-    pa_operation* operation_ = nullptr;  // the drain, then the timing query
-    pa_time_event* timer_ = nullptr;     // the start's limit, then the tail
+    pa_operation* operation_ = nullptr;  // the drain
+    pa_operation* timing_ = nullptr;     // the timing asked for at the last write
+    pa_time_event* timer_ = nullptr;     // the start's limit, then the end's
     bool corked_ = false;
 };
 
