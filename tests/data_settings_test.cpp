@@ -346,4 +346,40 @@ TEST_F(DataSettings, APreparedRecordingTakesTheSettingsInItsBlock) {
     EXPECT_EQ(bDataSaved, 0);
 }
 
+// An armed recording takes the rate as its time constant gives it, as an
+// image does: the rate the card records at and the block plays at are one.
+// The dialog opened again shows that rate.
+TEST_F(DataSettings, APreparedRecordingTakesTheRateItsTimeConstantGives) {
+    struct Case {
+        const char* typed;
+        BYTE tc;
+        LONG rate;
+    } cases[] = {
+        {"11025", 166, 11111}, {"8000", 131, 8000},   {"9999", 156, 10000},
+        {"3905", 0, 3906},     {"22222", 211, 22222}, {"12000", 173, 12048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed ") + c.typed);
+        lSamplingRate = 8000;
+        ASSERT_EQ(RecordData(), 1);
+        bRecord = 1;
+        RunCommand([this, &c](HWND) {
+            Type(c.typed);
+            host->then([this] { ClickOk(); });
+        });
+        EXPECT_EQ(spDataBlockHeader->sr, c.tc);
+        EXPECT_EQ(lSamplingRate, c.rate);
+        EXPECT_EQ(RateText(), std::to_string(c.rate));
+        std::string shown;
+        RunCommand([this, &shown](HWND d) {
+            shown = Text(d, IDC_DATARATE);
+            ClickCancel();
+        });
+        EXPECT_EQ(shown, std::to_string(c.rate)) << "the dialog opened again";
+        bRecord = 0;
+        UnlockSegment(hDosMemoryData);
+        GlobalDosFree(wDataSelector);
+    }
+}
+
 }  // namespace

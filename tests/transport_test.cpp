@@ -18,10 +18,13 @@
 #include "driver/transport.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/dialog_input.h"
 #include "platform/input.h"
 #include "platform/realmode.h"
 #include "platform/window_view.h"
 #include "program_fixture.h"
+#include "resources/dialog_templates.h"
+#include "resources/resources.h"
 #include "state/shared.h"
 #include "voice/voice_image.h"
 
@@ -479,6 +482,29 @@ TEST_F(Transport, RecordStopsWhereThereIsNoDosMemory) {
     EXPECT_EQ(bRecord, 0);
     EXPECT_TRUE(platform::window_view(hwndbutton[0])->enabled);
     EXPECT_FALSE(platform::window_view(hwndbutton[4])->visible);
+}
+
+// Settings > Data File while a recording is armed: the card records at the
+// rate the block's time constant plays at, and the samples are counted at
+// it, so the recording plays at the speed it was made.
+TEST_F(Transport, ARateSetWhileArmedIsTheOneTheTimeConstantGives) {
+    Command(ID_RECORD);
+    Pump();
+    host->on_dialog("DATASETTINGS", [this](HWND dialog) {
+        ASSERT_TRUE(platform::type_text(GetDlgItem(dialog, IDC_DATARATE), "11025"));
+        host->then([dialog] { ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, IDOK))); });
+    });
+    Command(IDM_DATAFILE);
+    EXPECT_EQ(lSamplingRate, 11111);
+    Forget();
+    Command(ID_START);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(+blocks[1].eax, 11111u) << "the rate the card records at";
+    EXPECT_EQ(spDataBlockHeader->sr, 166);
+    clock.advance_ms(1500);
+    Command(ID_STOP);
+    EXPECT_EQ(MAKELONG(spDataBlockHeader->LoBlkLength, spDataBlockHeader->HiBlkLength) - 2, 16666)
+        << "1.5 s of samples at 11,111 Hz";
 }
 
 TEST_F(Transport, StartDrawsRecordingTurnsTheSpeakerOffAndHandsTheDriverTheImage) {

@@ -8,8 +8,11 @@ LRESULT ScrollRate(WPARAM wParam, LPARAM lParam) {
     int iNew;
 
     // The bar can still show after its image was released, or over a first
-    // block that holds no voice; neither may be written to.
-    if (!bDataFileLoaded || !spDataBlockHeader || spDataBlockHeader->BlkType != 1) return 0;
+    // block that holds no voice; neither may be written to.  The image a
+    // recording is armed with is one: the data settings set its rate
+    // through here, so that lSamplingRate is the rate its time constant
+    // gives, the one the recording is made and played at.
+    if (!(bDataFileLoaded || bRecord) || !spDataBlockHeader || spDataBlockHeader->BlkType != 1) return 0;
 
     BYTE n = spDataBlockHeader->sr;
     // Steps are taken on an int, so a page step cannot wrap round the byte;
