@@ -101,7 +101,21 @@ void SaveFile(HWND hwnd) {
     if (!WriteVoiceData()) bCancel = 1;
 }
 
+// The name and directory of the current file as they were before Save As:
+// every way out of it that writes nothing puts both back, so that a later
+// Save writes where the image belongs and never into a file whose
+// overwrite was declined.
+static char szSaveAsName[PATHCHARS];
+static char szSaveAsPath[PATHCHARS];
+
+static void RestoreNameAndPath() {
+    strcpy(szFileName, szSaveAsName);
+    strcpy(szFilePath, szSaveAsPath);
+}
+
 void SaveFileAs(HWND hwnd) {
+    strcpy(szSaveAsName, szFileName);
+    strcpy(szSaveAsPath, szFilePath);
     // No brings the dialog back: another round, as if chosen anew.
     for (;;) {
         SendStop(hwnd);
@@ -109,21 +123,23 @@ void SaveFileAs(HWND hwnd) {
         bCancel = 0;
         if (!ChooseVoiceFile(hwnd, 0)) {
             bCancel = 1;
+            RestoreNameAndPath();
             return;
         }
         if (!bExists) break;
         int nAnswer = MessageBox(hwnd, "File exists. Overwrite?", "Corvane", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (nAnswer == IDYES) break;
+        // No starts over from the name before Save As; Cancel, or a quit
+        // that closed the box, ends with it.
+        RestoreNameAndPath();
         if (nAnswer != IDNO) {
-            // Cancel, or a quit that closed the box: the name stays as it
-            // was, the directory is the one chosen.
             bCancel = 1;
-            strcpy(szFileName, szFileOld);
             return;
         }
     }
     if (!WriteVoiceData()) {
         bCancel = 1;
+        RestoreNameAndPath();
         return;
     }
     strcpy(szLastFile, szFileName);
@@ -131,12 +147,15 @@ void SaveFileAs(HWND hwnd) {
 }
 
 void ExitProgram(HWND hwnd) {
-    bCancel = 0;
-    // The driver must not read an image New releases: the voice stops
-    // before the question, as no answer keeps it playing past the release.
+    // The voice plays on through the question; a Cancel, or a save that
+    // did not go through, leaves it playing.  Only an answer that lets the
+    // image go stops it, before the release: the driver must not read a
+    // freed block.
+    OfferToSave();
+    if (bCancel) return;
     SendStop(hwnd);
-    New();
-    if (!bCancel) SendMessage(hwnd, WM_CLOSE, 0, 0);
+    ReleaseVoiceData();
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
 void NotYetAvailable(HWND hwnd) {

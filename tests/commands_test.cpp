@@ -371,6 +371,93 @@ TEST_F(Commands, ExitStopsThePlayingVoiceBeforeItsImageIsReleased) {
     EXPECT_TRUE(host->message_boxes().empty()) << "a saved image asks nothing";
 }
 
+// Exit with a voice playing and unsaved: the voice plays on through the
+// question, and stops, before its image goes, only for an answer that
+// lets the image go.
+TEST_F(Commands, ExitStopsThePlayingVoiceOnlyWhenTheAnswerLetsTheImageGo) {
+    struct Case {
+        const char* name;
+        int answer;
+        bool closes;
+        bool playing_after;
+    } cases[] = {
+        {"Cancel keeps it playing", IDCANCEL, false, true},
+        {"No stops it, then closes", IDNO, true, false},
+        {"Yes saves through Save As, which stops it, and closes", IDYES, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteVoc("take.voc");
+        OpenVoc("take.voc");
+        ASSERT_TRUE(platform::scroll_action(hwndscroll, SB_LINERIGHT, 0));
+        Pump();
+        Command(ID_PLAY);
+        ASSERT_NE(DriverStatus(), 0);
+        calls.clear();
+        stopped_with_image.clear();
+        host->answer_message_boxes({c.answer});
+        if (c.answer == IDYES) ChooseInDialog("kept.voc");
+        Command(IDM_EXIT);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{Printf(kNotSaved, "take.voc")});
+        EXPECT_EQ(Alive(), !c.closes);
+        if (c.playing_after) {
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), ctvoice::kStopVoice), 0) << "no stop";
+            EXPECT_NE(DriverStatus(), 0);
+            EXPECT_EQ(bDataFileLoaded, 1);
+        } else {
+            ASSERT_FALSE(stopped_with_image.empty()) << "the voice was never stopped";
+            EXPECT_EQ(stopped_with_image.front(), 1) << "stopped only after the image was gone";
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Cancel at the overwrite question puts back the directory with the name:
+// the next Save writes the opened file in place, not the file whose
+// overwrite was declined.  No, then Cancel in the dialog, likewise.
+TEST_F(Commands, ADeclinedOverwriteThenSaveWritesTheOpenedFile) {
+    struct Case {
+        const char* name;
+        int first, second;  // the answers to the overwrite question, 0 for none
+        int dialogs;        // of Save As
+    } cases[] = {
+        {"Cancel at the question", IDCANCEL, 0, 1},
+        {"No, then Cancel in the dialog", IDNO, 0, 2},
+        {"No, then Cancel at the question", IDNO, IDCANCEL, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directory(dir.path() / "sub");
+        WriteVoc("take.voc", 400);
+        Bytes declined = WriteVoc("sub/take.voc", 100);
+        OpenVoc("take.voc");
+        ASSERT_TRUE(platform::scroll_action(hwndscroll, SB_LINERIGHT, 0));
+        Pump();
+        Bytes take = corvane_test::read_file(dir.path() / "take.voc");
+        take[30] = 132;
+        if (c.second) host->answer_message_boxes({c.first, c.second});
+        else host->answer_message_boxes({c.first});
+        ChooseInDialog("sub/take.voc");
+        if (c.first == IDNO) {
+            if (c.second) ChooseInDialog("sub/take.voc");
+            else CancelDialog();
+        }
+        Command(IDM_SAVEAS);
+        EXPECT_EQ(DialogsRun("OPENFILE") - 1, c.dialogs);
+        EXPECT_EQ(bCancel, 1);
+        EXPECT_STREQ(szFileName, "take.voc");
+        EXPECT_EQ(szFilePath, root);
+        Command(IDM_SAVE);
+        EXPECT_EQ(DialogsRun("OPENFILE") - 1, c.dialogs) << "Save writes in place, asking nothing";
+        EXPECT_EQ(corvane_test::read_file(dir.path() / "sub/take.voc"), declined) << "the declined file";
+        EXPECT_EQ(corvane_test::read_file(dir.path() / "take.voc"), take) << "the opened file";
+        EXPECT_EQ(bDataSaved, 1);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Commands, ClosingFromTheWindowsCloseButtonAsksNothing) {
     Record();
     ASSERT_TRUE(platform::request_close(hWnd));

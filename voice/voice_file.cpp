@@ -139,28 +139,34 @@ int WriteVoiceData() {
     return 1;
 }
 
-void New() {
+void OfferToSave() {
     char szMessage[PATHCHARS + 32];
 
     bCancel = 0;
     // Only an image can be saved: without one there is nothing to ask about.
-    if (!bDataSaved && bDataFileLoaded) {
-        wsprintf(szMessage, "File %s not saved. Save now?", szFileName);
-        switch (MessageBox(hWnd, szMessage, "Corvane", MB_YESNOCANCEL | MB_ICONQUESTION)) {
-            case IDCANCEL:
-                bCancel = 1;
-                return;
-            case IDYES:
-                SendMessage(hWnd, WM_COMMAND, IDM_SAVE, 0);
-                if (bCancel) return;
-                break;
-            default:
-                break;
-        }
+    if (bDataSaved || !bDataFileLoaded) return;
+    wsprintf(szMessage, "File %s not saved. Save now?", szFileName);
+    switch (MessageBox(hWnd, szMessage, "Corvane", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDCANCEL:
+            bCancel = 1;
+            break;
+        case IDYES:
+            // The Save leaves bCancel set when it did not save.
+            SendMessage(hWnd, WM_COMMAND, IDM_SAVE, 0);
+            break;
+        default:
+            break;
     }
-    if (bDataFileLoaded) {
-        UnlockSegment(hDosMemoryData);
-        GlobalDosFree(wDataSelector);
-        bDataFileLoaded = 0;
-    }
+}
+
+void ReleaseVoiceData() {
+    if (!bDataFileLoaded) return;
+    UnlockSegment(hDosMemoryData);
+    GlobalDosFree(wDataSelector);
+    bDataFileLoaded = 0;
+}
+
+void New() {
+    OfferToSave();
+    if (!bCancel) ReleaseVoiceData();
 }

@@ -17,3 +17,9 @@ int WriteVoiceData();
 // 1 when the user cancelled (or the Save did not save) and the image stays;
 // 0 when the image, if any, is released.  The driver must be stopped first.
 void New();
+// New in its two halves, for a caller that stops the driver only once the
+// answer means the image goes.  OfferToSave asks about unsaved changes and
+// saves on Yes; bCancel is 1 when the image must stay.  ReleaseVoiceData
+// frees the image, if any.
+void OfferToSave();
+void ReleaseVoiceData();
