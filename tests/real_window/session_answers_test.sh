@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The program's answers to the user's own answers, on a real X server
+# (Xvfb) with a private sound server, driven with xdotool:
+#   - File > Exit with a voice playing and unsaved, the question answered
+#     Cancel: the voice goes on playing at the speaker, the program runs;
+#   - File > Save As into sub/ onto the existing sub/take.voc, "File
+#     exists. Overwrite?" answered Cancel, then File > Save: the opened
+#     take.voc is written in place and sub/take.voc stays as it was;
+#   - Record armed, Settings > Data File 11025 and Ok: the dialog opened
+#     again shows 11111, the rate of the time constant 166 the recording
+#     gets, not the typed 11025.
+# Screenshots are kept in OUT_DIR.
+#
+# Usage: session_answers_test.sh PROGRAM OUT_DIR
+set -euo pipefail
+program=$(realpath "${1:?usage: session_answers_test.sh PROGRAM OUT_DIR}")
+out_dir=${2:?}
+mkdir -p "$out_dir"
+out_dir=$(realpath "$out_dir")
+here=$(dirname "${BASH_SOURCE[0]}")
+
+tools=(xdotool import sox parec)
+pid_vars="program_pid capture_pid sound_server_pid"
+source "$here/xvfb_session.sh"
+source "$here/sound_session.sh"
+trap 'sound_session_stop; cleanup' EXIT
+sound_session_start "$work/sound"
+
+inventory=$work/inventory
+source "$here/program_helpers.sh"
+
+# The RMS of a capture of signed 16-bit samples, 0 to 32768.
+rms() { sox -t raw -e signed -b 16 -c 1 -r 48000 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3 * 32768}'; }
+capture() {
+    parec -d speaker.monitor --raw --format=s16le --rate=48000 --channels=1 >"$1" &
+    capture_pid=$!
+    sleep "$2"
+    kill "$capture_pid"
+    wait "$capture_pid" 2>/dev/null || true
+    capture_pid=
+}
+wait_gone() {
+    for _ in $(seq 100); do grep -qE "^window [0-9]+ \"$1\" " "$inventory" || return 0; sleep 0.1; done
+    fail "the window $1 stays open"
+}
+# Clicks the button of the message box whose text matches PATTERN.
+answer_box() {
+    local bx by bw bh
+    read -r bx by bw bh < <(place_of "$inventory" "^button \"&?$1\"")
+    [[ -n ${bh:-} ]] || fail "the box has no $1 button"
+    click_at $((bx + bw / 2)) $((by + bh / 2))
+}
+# The dialog's name box: its text replaced by NAME, then Enter.
+choose_name() {
+    wait_for "$inventory" '^window [0-9]+ "Open/Save Voice File" .* visible$'
+    wait_for "$inventory" '^focus EDIT 16$'
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    wait_for "$inventory" "^child EDIT \"$1\" 16 "
+    xdotool key Return
+}
+
+cd "$work"
+# 6 s of a tone at 8000 Hz: long enough to play on through a question.
+sox -n -r 8000 -b 8 -e unsigned take.voc synth 6 sine 440 vol 0.8
+mkdir sub
+sox -n -r 8000 -b 8 -e unsigned sub/take.voc synth 0.5 sine 880 vol 0.5
+cp sub/take.voc declined.voc
+tc=$(od -An -tu1 -j30 -N1 take.voc | tr -d ' ')
+
+CORVANE_QT_INVENTORY=$inventory "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' >/dev/null || fail "no window titled Corvane appeared"
+wait_for "$inventory" '^child BUTTON "Pause" 4 .* visible'
+
+echo "== File > Open take.voc, the rate one step up, Play"
+file_menu o
+choose_name take.voc
+wait_for "$inventory" "^child STATIC \"$((1000000 / (256 - tc)))\" 6 .* visible"
+read -r x y w h < <(child_place "$inventory" SCROLLBAR 5)
+click_at $((x + w - h / 2)) $((y + h / 2))
+wait_for "$inventory" "^child STATIC \"$((1000000 / (256 - tc - 1)))\" 6 "
+click_child BUTTON 1
+sleep 0.5
+
+echo "== File > Exit answered Cancel: the voice plays on"
+file_menu e
+wait_for "$inventory" '^messagebox "Corvane" "File take.voc not saved. Save now\?"'
+capture asked.s16 0.6
+import -window root "$out_dir/answers_exit_question.png"
+answer_box Cancel
+for _ in $(seq 50); do grep -q '^messagebox ' "$inventory" || break; sleep 0.1; done
+sleep 0.3
+capture cancelled.s16 0.8
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended on Cancel"
+asked=$(rms asked.s16)
+cancelled=$(rms cancelled.s16)
+echo "RMS at the question $asked, after Cancel $cancelled"
+below 1000 "$asked" || fail "the voice was not heard while the question was open: RMS $asked"
+below 1000 "$cancelled" || fail "the voice fell silent after Cancel: RMS $cancelled"
+click_child BUTTON 2
+
+echo "== Save As onto sub/take.voc, Overwrite answered Cancel, then Save"
+file_menu a
+choose_name sub/take.voc
+wait_for "$inventory" '^messagebox "Corvane" "File exists\. Overwrite\?"'
+import -window root "$out_dir/answers_overwrite_question.png"
+answer_box Cancel
+for _ in $(seq 50); do grep -q '^messagebox ' "$inventory" || break; sleep 0.1; done
+file_menu s
+for _ in $(seq 100); do
+    [[ $(od -An -tu1 -j30 -N1 take.voc | tr -d ' ') == $((tc + 1)) ]] && break
+    sleep 0.1
+done
+grep -qE '^window [0-9]+ "Open/Save Voice File" ' "$inventory" && fail "Save asked for a name"
+cmp sub/take.voc declined.voc || fail "Save wrote sub/take.voc, whose overwrite was declined"
+[[ $(od -An -tu1 -j30 -N1 take.voc | tr -d ' ') == $((tc + 1)) ]] ||
+    fail "Save did not write the changed rate into take.voc"
+echo "take.voc holds the time constant $((tc + 1)); sub/take.voc is as it was"
+
+echo "== Record armed, Settings > Data File 11025"
+click_child BUTTON 3
+wait_for "$inventory" '^child BUTTON "Start" 7 .* visible'
+data_file() {
+    menu_pick '&Settings' d
+    wait_for "$inventory" '^window [0-9]+ "Record" .* visible$'
+    wait_for "$inventory" '^focus BUTTON 1$'
+}
+data_file
+xdotool key Tab
+wait_for "$inventory" '^focus EDIT 2$'
+xdotool type --delay 30 11025
+wait_for "$inventory" '^child EDIT "11025" 2 '
+click_child_named BUTTON Ok 1
+wait_gone Record
+data_file
+import -window root "$out_dir/answers_data_file_armed.png"
+shown=$(sed -nE 's/^child EDIT "([^"]*)" 2 .*/\1/p' "$inventory" | head -1)
+[[ $shown == 11111 ]] || fail "the armed recording's rate shows as $shown, not 11111"
+click_child_named BUTTON Cancel 4
+wait_gone Record
+echo "the armed recording's rate is $shown"
+
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+echo "PASS: Exit's Cancel, a declined overwrite and the armed rate on $DISPLAY; screenshots in $out_dir"
