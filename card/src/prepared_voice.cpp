@@ -13,9 +13,14 @@ namespace {
 // Context on each side of a converted piece: more than the converter's
 // filter reaches.
 constexpr std::uint32_t kContextFrames = 1024;
+// The most silence fed between two pieces of one stream, in input frames.
+constexpr std::size_t kMaxGapFrames = 4096;
 
 std::uint32_t device_frames(std::uint32_t frames, double rate_hz, int device_rate_hz) {
-    return static_cast<std::uint32_t>(std::llround(frames * device_rate_hz / rate_hz));
+    // In doubles: frames times the device's rate overflows 32 bits for a
+    // voice of 90,000 frames at 48 kHz.
+    return static_cast<std::uint32_t>(
+        std::llround(static_cast<double>(frames) * device_rate_hz / rate_hz));
 }
 
 // Writes frames [begin, end) of a sound piece as floats at the chain's
@@ -98,15 +103,31 @@ void copy_piece(const VoiceChain& chain, const Piece& piece, const Piece& conver
 
 // Converts the pieces of one rate, in chain order, as one stream: each
 // with its context, and silence enough between them that none feels
-// another.
+// another.  Where the filter reaches so far that the silence would cost
+// more than the sound (decimating by more than about 40), each piece is a
+// stream of its own instead: the converter is cleared between them, which
+// costs its tail but not the filter's design.
 void convert_pieces(const VoiceChain& chain, double rate_hz,
                     const std::vector<std::size_t>& indices, PreparedVoice& voice) {
     const std::size_t channels = static_cast<std::size_t>(chain.channels);
     const int device_rate_hz = voice.rate_hz;
     Resampler resampler(rate_hz, device_rate_hz, chain.channels);
-    const std::size_t gap_frames = resampler.reach_frames();
+    const bool apart = resampler.reach_frames() > kMaxGapFrames;
+    const std::size_t gap_frames = apart ? 0 : resampler.reach_frames();
     std::vector<float> source, out;
     std::uint64_t fed_frames = 0;
+    // Puts the converted piece in place; first_input is its first frame in
+    // the stream that `out` holds.
+    auto place = [&](std::size_t i, std::uint64_t first_input) {
+        const Piece& converted = voice.pieces[i];
+        std::size_t from = static_cast<std::size_t>(std::llround(static_cast<double>(first_input) *
+                                                                 device_rate_hz / rate_hz)) *
+                           channels;
+        const std::size_t made = from < out.size() ? (out.size() - from) / channels : 0;
+        place_frames(out.data() + std::min(from, out.size()), std::min<std::size_t>(converted.frames, made),
+                     channels, voice.samples.data() + converted.first_sample,
+                     static_cast<std::size_t>(voice.channels));
+    };
     std::vector<std::pair<std::size_t, std::uint64_t>> starts;  // piece, first input frame
     for (std::size_t i : indices) {
         const Piece& piece = chain.pieces[i];
@@ -122,21 +143,21 @@ void convert_pieces(const VoiceChain& chain, double rate_hz,
             at = put_frames(chain, *left, left->frames - left_frames, left->frames, at);
         at = put_frames(chain, piece, 0, piece.frames, at);
         if (right_frames) put_frames(chain, *right, 0, right_frames, at);
+        if (apart) {
+            out.clear();
+            resampler.feed(source, out);
+            resampler.finish(out);
+            place(i, left_frames);
+            resampler.restart();
+            continue;
+        }
         starts.emplace_back(i, fed_frames + left_frames);
         resampler.feed(source, out);
         fed_frames += source.size() / channels;
     }
+    if (apart) return;
     resampler.finish(out);
-    for (auto [i, first_input] : starts) {
-        const Piece& converted = voice.pieces[i];
-        std::size_t from = static_cast<std::size_t>(std::llround(static_cast<double>(first_input) *
-                                                                 device_rate_hz / rate_hz)) *
-                           channels;
-        const std::size_t made = from < out.size() ? (out.size() - from) / channels : 0;
-        place_frames(out.data() + std::min(from, out.size()), std::min<std::size_t>(converted.frames, made),
-                     channels, voice.samples.data() + converted.first_sample,
-                     static_cast<std::size_t>(voice.channels));
-    }
+    for (auto [i, first_input] : starts) place(i, first_input);
 }
 
 }  // namespace
@@ -156,7 +177,9 @@ PreparedVoice prepare_voice(const VoiceChain& chain, int device_rate_hz, int dev
         if (converted.kind == Piece::Kind::kSound) {
             converted.first_sample = samples;
             samples += std::size_t{converted.frames} * voice.channels;
-            if (converted.rate_hz != device_rate_hz) to_convert.push_back(i);
+            // Sound too short for a device frame needs no converter (at
+            // 4 GHz a whole segment makes a frame or two).
+            if (converted.rate_hz != device_rate_hz && converted.frames > 0) to_convert.push_back(i);
         }
         converted.rate_hz = device_rate_hz;
     }

@@ -75,6 +75,10 @@ void Resampler::finish(std::vector<float>& out) {
     run(nullptr, 0, out);
 }
 
+void Resampler::restart() {
+    check(soxr_clear(soxr_));
+}
+
 std::size_t resampled_capacity(std::size_t in_frames, double in_rate_hz, double out_rate_hz) {
     return static_cast<std::size_t>(
                std::ceil(static_cast<double>(in_frames) * out_rate_hz / in_rate_hz)) +

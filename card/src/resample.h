@@ -24,6 +24,9 @@ class Resampler {
     void feed(std::span<const float> interleaved, std::vector<float>& out);
     // Ends the stream: the filter's tail comes out.
     void finish(std::vector<float>& out);
+    // After finish: ready for a stream of its own, counted from its first
+    // frame, without designing the filter again.
+    void restart();
 
     // Input frames on either side of an input frame that its output can
     // feel: how far the filter reaches.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "adpcm.h"
@@ -34,13 +35,9 @@ struct Extended {
     std::uint8_t channels = 1;
 };
 
-double clamp_rate(double rate_hz) {
-    return std::clamp(rate_hz, kMinRateHz, kMaxRateHz);
-}
-
 Voice voice_block_format(double rate_hz, std::uint8_t packing, std::uint8_t channels) {
     Voice voice;
-    voice.rate_hz = clamp_rate(rate_hz);
+    voice.rate_hz = rate_hz;
     voice.channels = channels;
     switch (packing) {
         case 1:
@@ -82,13 +79,18 @@ class Walker {
         chain_.end_reason = std::move(reason);
         return false;
     }
-    void sound(std::span<const std::uint8_t> data, bool starts_block);
+    // Adds a sound block's frames; false when they took the chain's sound
+    // to its limit, and the walk ends after the part that fits.
+    bool sound(std::span<const std::uint8_t> data, bool starts_block);
     bool new_rate_allowed(double rate_hz) {
         if (std::find(sound_rates_.begin(), sound_rates_.end(), rate_hz) != sound_rates_.end())
             return true;
         if (sound_rates_.size() == kMaxSoundRates) return false;
         sound_rates_.push_back(rate_hz);
         return true;
+    }
+    bool too_long(std::size_t pos) {
+        return fail(pos, VoiceChain::End::kMalformed, "more sound than the card holds");
     }
     void silence(std::uint32_t frames, double rate_hz);
     void repeat_start(std::uint16_t count);
@@ -101,6 +103,7 @@ class Walker {
     std::optional<Extended> extended_;
     std::optional<std::size_t> open_repeat_;
     std::vector<double> sound_rates_;
+    double sound_seconds_ = 0;
 };
 
 VoiceChain Walker::walk(std::size_t offset) {
@@ -145,15 +148,15 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
             }
             if (!new_rate_allowed(voice_->rate_hz))
                 return fail(pos, End::kMalformed, "more sound rates than the card converts");
-            sound(data.subspan(2), true);
+            if (!sound(data.subspan(2), true)) return too_long(pos);
             break;
         }
         case 2:
-            if (voice_) sound(data, false);
+            if (voice_ && !sound(data, false)) return too_long(pos);
             break;
         case 3:
             if (!needs(3, "silence block shorter than 3 bytes")) return false;
-            silence(word(begin) + 1u, clamp_rate(rate_from_time_constant(data[2])));
+            silence(word(begin) + 1u, rate_from_time_constant(data[2]));
             break;
         case 4:
         case 5:
@@ -182,7 +185,7 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
             if (channels != 1 && channels != 2)
                 return fail(pos, End::kMalformed, "type 9 block with neither 1 nor 2 channels");
             Voice voice;
-            voice.rate_hz = clamp_rate(rate_hz);
+            voice.rate_hz = rate_hz;
             voice.channels = channels;
             bool playable = true;
             if ((format == 0 || format == 4) && bits == 8)
@@ -201,7 +204,7 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
                 voice_ = voice;
                 if (!new_rate_allowed(voice_->rate_hz))
                     return fail(pos, End::kMalformed, "more sound rates than the card converts");
-                sound(data.subspan(12), true);
+                if (!sound(data.subspan(12), true)) return too_long(pos);
             } else {
                 voice_.reset();  // its continuations cannot be played either
             }
@@ -215,7 +218,7 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
     return true;
 }
 
-void Walker::sound(std::span<const std::uint8_t> data, bool starts_block) {
+bool Walker::sound(std::span<const std::uint8_t> data, bool starts_block) {
     Voice& voice = *voice_;
     std::vector<std::int16_t>& samples = chain_.samples;
     std::size_t first = samples.size();
@@ -253,17 +256,22 @@ void Walker::sound(std::span<const std::uint8_t> data, bool starts_block) {
             break;
         }
     }
-    // A frame cut short by the block's end is dropped.
+    // A frame cut short by the block's end is dropped, and the frames past
+    // the chain's length of sound.
     std::size_t frames = (samples.size() - first) / voice.channels;
+    const double room = std::floor((kMaxSoundSeconds - sound_seconds_) * voice.rate_hz);
+    const bool fits = static_cast<double>(frames) <= room;
+    if (!fits) frames = room > 0 ? static_cast<std::size_t>(room) : 0;
     samples.resize(first + frames * voice.channels);
-    if (frames == 0) return;
+    sound_seconds_ += static_cast<double>(frames) / voice.rate_hz;
+    if (frames == 0) return fits;
 
     if (!chain_.pieces.empty()) {
         Piece& last = chain_.pieces.back();
         if (last.kind == Piece::Kind::kSound && last.rate_hz == voice.rate_hz &&
             last.channels == voice.channels) {
             last.frames += static_cast<std::uint32_t>(frames);
-            return;
+            return fits;
         }
     }
     Piece piece;
@@ -273,6 +281,7 @@ void Walker::sound(std::span<const std::uint8_t> data, bool starts_block) {
     piece.frames = static_cast<std::uint32_t>(frames);
     piece.first_sample = first;
     chain_.pieces.push_back(piece);
+    return fits;
 }
 
 void Walker::silence(std::uint32_t frames, double rate_hz) {
@@ -350,8 +359,11 @@ void Walker::finish() {
     if (sound_rate && one_sound_rate) {
         for (Piece& piece : pieces) {
             if (piece.kind != Piece::Kind::kSilence || piece.rate_hz == *sound_rate) continue;
-            piece.frames = static_cast<std::uint32_t>(
-                std::llround(piece.frames * *sound_rate / piece.rate_hz));
+            // At the highest rates a long silence counts more frames than a
+            // piece holds; it keeps its own rate then.
+            const double frames = std::round(piece.frames * *sound_rate / piece.rate_hz);
+            if (frames > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) continue;
+            piece.frames = static_cast<std::uint32_t>(frames);
             piece.rate_hz = *sound_rate;
         }
     }

@@ -29,6 +29,10 @@
 //      skipped
 // Rates are exact: the time constants give fractions of a Hz, and they are
 // kept as such (a double holds each exactly enough to tell any two apart).
+// Every rate a block states plays at that rate, from type 9's 1 Hz to its
+// 4,294,967,295 Hz; only the length of the sound is bounded: sound beyond
+// kMaxSoundSeconds (counted once, however often a loop plays it) ends the
+// walk, the block that crosses it playing its part up to there.
 // Pure function; any thread.
 #pragma once
 
@@ -40,9 +44,11 @@
 
 namespace card {
 
-// Rates the card plays, in Hz per channel; rates outside are clamped.
-constexpr double kMinRateHz = 1000;
-constexpr double kMaxRateHz = 192000;
+// The sound a chain may hold, in seconds at its own rates: a 64 KB segment
+// of 2-bit ADPCM at 1,000 Hz, and then some.  Slower sound would ask for
+// more frames at the device's rate than memory holds (a segment at 1 Hz
+// lasts 72 hours).
+constexpr double kMaxSoundSeconds = 300;
 constexpr std::uint16_t kRepeatForever = 0xFFFF;
 // Sound at more rates than this in one chain is beyond the card: the walk
 // ends before the first block at one rate too many.

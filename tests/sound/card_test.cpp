@@ -422,6 +422,56 @@ INSTANTIATE_TEST_SUITE_P(Rates, VoiceLengths,
                                            LengthCase{8000, 44100}, LengthCase{44100, 8000},
                                            LengthCase{48000, 48000}, LengthCase{4000, 96000}));
 
+// Rates far from the device's, each at the rate its block states: the
+// frames the device plays, exactly, and the status word falling with the
+// last of them.
+struct ExtremeRateCase {
+    const char* name;
+    voc::Bytes chain;
+    int device_rate_hz;
+    std::size_t frames;
+};
+
+std::ostream& operator<<(std::ostream& os, const ExtremeRateCase& c) {
+    return os << c.name;
+}
+
+class ExtremeRates : public CardTest, public ::testing::WithParamInterface<ExtremeRateCase> {};
+
+TEST_P(ExtremeRates, PlayAtTheRateTheirBlockStates) {
+    const ExtremeRateCase& c = GetParam();
+    Install({c.device_rate_hz, 1});
+    ASSERT_EQ(Initialise(), 0u);
+    Play(c.chain);
+    ASSERT_GT(c.frames, 0u);
+    output->run_frames(c.frames - 1);
+    EXPECT_NE(Status(), 0);
+    output->run_frames(1);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(Take().size(), c.frames);
+}
+
+const ExtremeRateCase kExtremeRateCases[] = {
+    // 20 ms at 1,000,000 Hz: 960 frames at 48 kHz (5,000 when it was taken
+    // for 192 kHz).
+    {"time constant 255, 20,000 samples", Voice(255, 0, Sine(20000, 1000, 1000000)) + Terminator(),
+     48000, 960},
+    {"time constant 255 on 8 kHz", Voice(255, 0, Sine(20000, 1000, 1000000)) + Terminator(), 8000,
+     160},
+    // One second at 600 Hz (0.6 s when it was taken for 1,000 Hz).
+    {"type 9 at 600 Hz", Type9(600, 8, 1, 0, Sine(600, 50, 600)) + Terminator(), 48000, 48000},
+    {"type 9 at 1 Hz", Type9(1, 8, 1, 0, {128, 200, 60}) + Terminator(), 8000, 24000},
+    {"256,000,000 Hz", Extended(65535, 0, false) + Voice(0, 0, Sine(60000, 1000, 256000000)) +
+                           Terminator(),
+     44100, 10},
+    // 120,000 samples of 4-bit ADPCM, 15 s: their frames times the device's
+    // rate is past 32 bits (183,129 frames when it wrapped).
+    {"a long voice on 48 kHz", Type9(8000, 4, 1, 0x200, Ramp(60000)) + Terminator(), 48000,
+     720000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rates, ExtremeRates, ::testing::ValuesIn(kExtremeRateCases));
+
 TEST_F(CardTest, PiecesConvertedTogetherEachLandInTheirPlace) {
     Install({48000, 1});
     ASSERT_EQ(Initialise(), 0u);
