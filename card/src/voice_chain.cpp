@@ -56,10 +56,33 @@ Voice voice_block_format(double rate_hz, std::uint8_t packing, std::uint8_t chan
     return voice;
 }
 
+const char* coding_name(const Voice& voice) {
+    switch (voice.coding) {
+        case Coding::kUnsigned8:
+            return "8-bit unsigned";
+        case Coding::kSigned16:
+            return "16-bit signed";
+        case Coding::kALaw:
+            return "A-law";
+        case Coding::kMuLaw:
+            return "mu-law";
+        case Coding::kCtAdpcm:
+            return "4-bit ADPCM, new format";
+        case Coding::kAdpcm:
+            return voice.adpcm == AdpcmBits::k4     ? "4-bit ADPCM"
+                   : voice.adpcm == AdpcmBits::k2_6 ? "2.6-bit ADPCM"
+                                                    : "2-bit ADPCM";
+    }
+    return "";
+}
+
 class Walker {
   public:
-    Walker(std::span<const std::byte> segment)
-        : bytes_(reinterpret_cast<const std::uint8_t*>(segment.data()), segment.size()) {}
+    Walker(std::span<const std::byte> segment, const BlockObserver* observer,
+           double max_sound_seconds)
+        : bytes_(reinterpret_cast<const std::uint8_t*>(segment.data()), segment.size()),
+          observer_(observer),
+          max_sound_seconds_(max_sound_seconds) {}
 
     VoiceChain walk(std::size_t offset);
 
@@ -79,8 +102,9 @@ class Walker {
         chain_.end_reason = std::move(reason);
         return false;
     }
-    // Adds a sound block's frames; false when they took the chain's sound
-    // to its limit, and the walk ends after the part that fits.
+    // Adds a sound block's frames (added_frames_ says how many); false
+    // when they took the chain's sound to its limit, and the walk ends
+    // after the part that fits.
     bool sound(std::span<const std::uint8_t> data, bool starts_block);
     bool new_rate_allowed(double rate_hz) {
         if (std::find(sound_rates_.begin(), sound_rates_.end(), rate_hz) != sound_rates_.end())
@@ -93,8 +117,9 @@ class Walker {
         return fail(pos, VoiceChain::End::kMalformed, "more sound than the card holds");
     }
     void silence(std::uint32_t frames, double rate_hz);
-    void repeat_start(std::uint16_t count);
-    void repeat_end();
+    // Each returns what it did that its block does not say, or "".
+    const char* repeat_start(std::uint16_t count);
+    const char* repeat_end();
     void finish();
 
     std::span<const std::uint8_t> bytes_;
@@ -104,6 +129,9 @@ class Walker {
     std::optional<std::size_t> open_repeat_;
     std::vector<double> sound_rates_;
     double sound_seconds_ = 0;
+    std::uint32_t added_frames_ = 0;
+    const BlockObserver* observer_;
+    double max_sound_seconds_;
 };
 
 VoiceChain Walker::walk(std::size_t offset) {
@@ -135,6 +163,18 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
         if (data.size() < fixed_bytes) return fail(pos, End::kSegmentEnd);
         return true;
     };
+    BlockReport report;
+    report.offset = pos;
+    report.type = type;
+    report.length = length;
+    report.cut = cut;
+    report.data = data;
+    auto sounded = [&] {
+        report.frames = added_frames_;
+        report.rate_hz = voice_->rate_hz;
+        report.channels = voice_->channels;
+        report.coding = coding_name(*voice_);
+    };
 
     switch (type) {
         case 1: {
@@ -149,30 +189,39 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
             if (!new_rate_allowed(voice_->rate_hz))
                 return fail(pos, End::kMalformed, "more sound rates than the card converts");
             if (!sound(data.subspan(2), true)) return too_long(pos);
+            sounded();
             break;
         }
         case 2:
             if (voice_ && !sound(data, false)) return too_long(pos);
+            if (voice_)
+                sounded();
+            else
+                report.note = "skipped: no voice before it to carry on";
             break;
         case 3:
             if (!needs(3, "silence block shorter than 3 bytes")) return false;
-            silence(word(begin) + 1u, rate_from_time_constant(data[2]));
+            report.frames = word(begin) + 1u;
+            report.rate_hz = rate_from_time_constant(data[2]);
+            silence(report.frames, report.rate_hz);
             break;
         case 4:
         case 5:
             break;
         case 6:
             if (!needs(2, "repeat block without its count")) return false;
-            repeat_start(word(begin));
+            report.note = repeat_start(word(begin));
             break;
         case 7:
-            repeat_end();
+            report.note = repeat_end();
             break;
         case 8: {
             if (!needs(4, "extended block shorter than 4 bytes")) return false;
             std::uint8_t channels = data[3] == 1 ? 2 : 1;
             extended_ = Extended{rate_from_extended_time_constant(word(begin), channels), data[2],
                                  channels};
+            report.rate_hz = extended_->rate_hz;
+            report.channels = channels;
             break;
         }
         case 9: {
@@ -205,14 +254,17 @@ bool Walker::block(std::size_t pos, std::size_t& next) {
                 if (!new_rate_allowed(voice_->rate_hz))
                     return fail(pos, End::kMalformed, "more sound rates than the card converts");
                 if (!sound(data.subspan(12), true)) return too_long(pos);
+                sounded();
             } else {
                 voice_.reset();  // its continuations cannot be played either
+                report.note = "skipped: a format the card does not play";
             }
             break;
         }
         default:
             return fail(pos, End::kMalformed, "unknown block type " + std::to_string(type));
     }
+    if (observer_ && *observer_) (*observer_)(report);
     if (cut) return fail(bytes_.size(), End::kSegmentEnd);
     next = end;
     return true;
@@ -259,11 +311,12 @@ bool Walker::sound(std::span<const std::uint8_t> data, bool starts_block) {
     // A frame cut short by the block's end is dropped, and the frames past
     // the chain's length of sound.
     std::size_t frames = (samples.size() - first) / voice.channels;
-    const double room = std::floor((kMaxSoundSeconds - sound_seconds_) * voice.rate_hz);
+    const double room = std::floor((max_sound_seconds_ - sound_seconds_) * voice.rate_hz);
     const bool fits = static_cast<double>(frames) <= room;
     if (!fits) frames = room > 0 ? static_cast<std::size_t>(room) : 0;
     samples.resize(first + frames * voice.channels);
     sound_seconds_ += static_cast<double>(frames) / voice.rate_hz;
+    added_frames_ = static_cast<std::uint32_t>(frames);
     if (frames == 0) return fits;
 
     if (!chain_.pieces.empty()) {
@@ -292,7 +345,8 @@ void Walker::silence(std::uint32_t frames, double rate_hz) {
     chain_.pieces.push_back(piece);
 }
 
-void Walker::repeat_start(std::uint16_t count) {
+const char* Walker::repeat_start(std::uint16_t count) {
+    const char* note = open_repeat_ ? "takes the place of the repeat start before it" : "";
     // The card keeps one loop: a start inside a loop takes its place, and
     // the forgotten start, left without a partner, is dropped at the end.
     Piece piece;
@@ -301,10 +355,11 @@ void Walker::repeat_start(std::uint16_t count) {
     piece.partner = kNoPartner;
     open_repeat_ = chain_.pieces.size();
     chain_.pieces.push_back(piece);
+    return note;
 }
 
-void Walker::repeat_end() {
-    if (!open_repeat_) return;
+const char* Walker::repeat_end() {
+    if (!open_repeat_) return "skipped: no repeat start before it";
     std::size_t start = *open_repeat_;
     open_repeat_.reset();
     std::uint64_t body_frames = 0;
@@ -312,12 +367,14 @@ void Walker::repeat_end() {
         body_frames += chain_.pieces[i].frames;
     // A loop with nothing to play in it would spin without end; one that
     // plays once is no loop.  Either is dropped.
-    if (body_frames == 0 || chain_.pieces[start].repeats == 0) return;
+    if (body_frames == 0) return "dropped: the loop holds nothing to play";
+    if (chain_.pieces[start].repeats == 0) return "";
     Piece piece;
     piece.kind = Piece::Kind::kRepeatEnd;
     piece.partner = start;
     chain_.pieces[start].partner = chain_.pieces.size();
     chain_.pieces.push_back(piece);
+    return "";
 }
 
 void Walker::finish() {
@@ -382,7 +439,12 @@ void Walker::finish() {
 }  // namespace
 
 VoiceChain read_voice_chain(std::span<const std::byte> segment, std::size_t offset) {
-    return Walker(segment).walk(offset);
+    return Walker(segment, nullptr, kMaxSoundSeconds).walk(offset);
+}
+
+VoiceChain read_voice_chain(std::span<const std::byte> segment, std::size_t offset,
+                            const BlockObserver& observer, double max_sound_seconds) {
+    return Walker(segment, &observer, max_sound_seconds).walk(offset);
 }
 
 }  // namespace card

@@ -38,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,6 +89,35 @@ struct VoiceChain {
 
 // Walks the chain that starts `offset` bytes into `segment`.
 VoiceChain read_voice_chain(std::span<const std::byte> segment, std::size_t offset);
+
+// What the walk made of one block, for a listing of the chain: told for
+// each block the walk reads whole or in part, in order; not for the
+// terminator, nor for a block that ends the walk as malformed (the
+// chain's end says where and why).
+struct BlockReport {
+    std::size_t offset = 0;  // of its type byte, from the span's start
+    std::uint8_t type = 0;
+    std::size_t length = 0;  // as its header says
+    bool cut = false;        // it runs past the span's end
+    std::span<const std::uint8_t> data;  // what of its data lies inside the span
+    // Sound (1, 2, 9): the frames it added, at the rate and channels they
+    // play at; silence (3): its frames at its own rate.
+    std::uint32_t frames = 0;
+    double rate_hz = 0;
+    std::uint8_t channels = 0;
+    const char* coding = "";  // of sound: "8-bit unsigned", "4-bit ADPCM", ...
+    // What the walk did that the block does not say: "skipped: ...",
+    // "dropped: ...", or empty.
+    const char* note = "";
+};
+using BlockObserver = std::function<void(const BlockReport&)>;
+
+// The same walk, telling `observer` of each block, with room for
+// `max_sound_seconds` of sound instead of kMaxSoundSeconds (a program
+// that converts a whole file may hold more than the card does).
+VoiceChain read_voice_chain(std::span<const std::byte> segment, std::size_t offset,
+                            const BlockObserver& observer,
+                            double max_sound_seconds = kMaxSoundSeconds);
 
 // The rates the time constants give, in Hz per channel, unrounded: the
 // card's clock divided down.  One division each, so equal fractions give

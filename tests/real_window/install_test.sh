@@ -2,8 +2,9 @@
 # An install into a temporary DESTDIR, as a packager or `sudo cmake
 # --install` does it: exactly the program, its voice driver in the data
 # directories' corvane/, the desktop entry (valid by desktop-file-validate,
-# handling audio/x-voc, Exec taking a file) and the VANTO icon at the usual
-# sizes, and nothing else.  Then the installed program, started from
+# handling audio/x-voc, Exec taking a file), the VANTO icon at the usual
+# sizes, and corvane-voc with its manual page, and nothing else.  Then the
+# installed program, started from
 # another directory on a real X server (Xvfb) with a file name on its
 # command line, finds its driver through the data directories and opens
 # the file: no message box, the file's rate beside the bar.
@@ -76,7 +77,8 @@ else
 fi
 
 sizes=(16 24 32 48 64 128 256)
-expected=(bin/corvane share/applications/corvane.desktop share/corvane/ct-voice.drv)
+expected=(bin/corvane bin/corvane-voc share/man/man1/corvane-voc.1 share/applications/corvane.desktop
+          share/corvane/ct-voice.drv)
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/corvane.png"); done
 want=$(printf '%s\n' "${expected[@]}" | sort)
 have=$(cd "$root$prefix" && find . -mindepth 1 ! -type d | sed 's|^\./||' | sort)
@@ -91,6 +93,11 @@ echo "installed exactly ${#expected[@]} files under $prefix"
 [[ -x $root$prefix/bin/corvane ]] || fail "the installed program is not executable"
 cmp -s "$root$prefix/share/corvane/ct-voice.drv" "$build_dir/ct-voice.drv" ||
     fail "the installed driver differs from the built one"
+
+"$root$prefix/bin/corvane-voc" --help | grep -q '^Usage: corvane-voc info FILE' ||
+    fail "the installed corvane-voc does not tell its usage"
+cmp -s "$root$prefix/share/man/man1/corvane-voc.1" "$source_dir/voc/corvane-voc.1" ||
+    fail "the installed manual page differs from voc/corvane-voc.1"
 
 echo "== the desktop entry"
 entry=$root$prefix/share/applications/corvane.desktop

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "voc_blocks.h"
+#include "walk_cases.h"
 
 namespace {
 
@@ -62,12 +63,13 @@ VoiceChain Walk(const Bytes& bytes, std::size_t offset = 0) {
     return card::read_voice_chain(std::as_bytes(std::span(bytes)), offset);
 }
 
-struct WalkCase {
-    const char* name;
-    Bytes chain;
-    const char* pieces;
-    VoiceChain::End end;
-};
+}  // namespace
+
+// The table is shared: corvane-voc's tests run its cases through the tool.
+namespace corvane_test {
+
+using namespace voc;
+using card::VoiceChain;
 
 std::ostream& operator<<(std::ostream& os, const WalkCase& c) {
     return os << c.name;
@@ -204,6 +206,20 @@ const WalkCase kWalkCases[] = {
      "sound 8000/1 10", VoiceChain::End::kSegmentEnd},
 };
 
+std::span<const WalkCase> WalkCases() {
+    return kWalkCases;
+}
+
+}  // namespace corvane_test
+
+namespace {
+
+using namespace voc;
+using card::Piece;
+using card::VoiceChain;
+using corvane_test::kWalkCases;
+using corvane_test::WalkCase;
+
 class WalkTable : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(WalkTable, MakesThesePieces) {
@@ -321,6 +337,72 @@ TEST(VoiceChainWalk, HostileChainsStayInsideTheSpan) {
         EXPECT_LE(chain.samples.size(), 4 * segment.size()) << round;
         EXPECT_LE(chain.end_offset, segment.size()) << round;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The listing's view of the walk: one report a block read, with what the
+// walk made of it.
+TEST(VoiceChainWalk, TellsWhatItMadeOfEachBlock) {
+    Bytes chain = Voice(131, 0, Ramp(10)) + Continuation(Ramp(5)) + RepeatEnd() + Silence(99, 156) +
+                  RepeatStart(3) + Marker(1) + RepeatEnd() + Extended(49536, 1, true) +
+                  Voice(0, 1, Ramp(6)) + Type9(8000, 4, 1, 0x300, Ramp(8)) + Continuation(Ramp(4)) +
+                  Block(10, Ramp(2));
+    std::vector<card::BlockReport> reports;
+    card::BlockObserver keep = [&](const card::BlockReport& r) { reports.push_back(r); };
+    VoiceChain walked = card::read_voice_chain(std::as_bytes(std::span(chain)), 0, keep);
+    EXPECT_EQ(Describe(walked), Describe(Walk(chain))) << "the observer changes nothing";
+    ASSERT_EQ(reports.size(), 11u) << "the unknown block ends the walk unreported";
+    struct Want {
+        std::size_t offset;
+        std::uint8_t type;
+        std::uint32_t frames;
+        double rate_hz;
+        int channels;
+        std::string coding, note;
+    };
+    const Want want[] = {
+        {0, 1, 10, 8000, 1, "8-bit unsigned", ""},
+        {16, 2, 5, 8000, 1, "8-bit unsigned", ""},
+        {25, 7, 0, 0, 0, "", "skipped: no repeat start before it"},
+        {29, 3, 100, 10000, 0, "", ""},
+        {36, 6, 0, 0, 0, "", ""},
+        {42, 4, 0, 0, 0, "", ""},
+        {48, 7, 0, 0, 0, "", "dropped: the loop holds nothing to play"},
+        {52, 8, 0, 8000, 2, "", ""},
+        {60, 1, 5, 8000, 2, "4-bit ADPCM", ""},
+        {72, 9, 0, 0, 0, "", "skipped: a format the card does not play"},
+        {96, 2, 0, 0, 0, "", "skipped: no voice before it to carry on"},
+    };
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const card::BlockReport& r = reports[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.offset, want[i].offset);
+        EXPECT_EQ(r.type, want[i].type);
+        EXPECT_EQ(r.length + 4, (i + 1 < reports.size() ? reports[i + 1].offset : 104) - r.offset);
+        EXPECT_EQ(r.frames, want[i].frames);
+        EXPECT_EQ(r.rate_hz, want[i].rate_hz);
+        EXPECT_EQ(r.channels, want[i].channels);
+        EXPECT_EQ(r.coding, want[i].coding);
+        EXPECT_EQ(r.note, want[i].note);
+        EXPECT_FALSE(r.cut);
+    }
+    EXPECT_EQ(walked.end_offset, 104u);
+}
+
+TEST(VoiceChainWalk, TellsOfABlockCutOffByTheSpan) {
+    Bytes segment = Voice(131, 0, Ramp(1000));
+    segment.resize(6 + 40);
+    std::vector<card::BlockReport> reports;
+    card::BlockObserver keep = [&](const card::BlockReport& r) { reports.push_back(r); };
+    card::read_voice_chain(std::as_bytes(std::span(segment)), 0, keep);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].cut);
+    EXPECT_EQ(reports[0].length, 1002u);
+    EXPECT_EQ(reports[0].data.size(), 42u);
+    EXPECT_EQ(reports[0].frames, 40u);
 }
 
 }  // namespace
