@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +67,9 @@ bool parse_int(const char* text, long low, long high, long& value) {
 }
 
 // Reads the file and says what is wrong with it; null when it cannot play.
-std::unique_ptr<voc::VocFile> load(const std::string& path) {
-    auto file = std::make_unique<voc::VocFile>(voc::read_voc_file(path));
+std::unique_ptr<voc::VocFile> load(const std::string& path, int rate_hz) {
+    auto file = std::make_unique<voc::VocFile>(
+        voc::read_voc_file(path, voc::max_sound_seconds_at(rate_hz)));
     for (const std::string& warning : file->warnings) complain(path + ": warning: " + warning);
     if (file->error) {
         complain(path + ": " + *file->error);
@@ -103,7 +105,8 @@ int info(const std::vector<std::string>& paths) {
     int status = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i > 0) std::puts("");
-        voc::VocFile file = voc::read_voc_file(paths[i]);
+        // Nothing is converted: any length of sound is listed.
+        voc::VocFile file = voc::read_voc_file(paths[i], std::numeric_limits<double>::infinity());
         for (const std::string& warning : file.warnings) complain(paths[i] + ": warning: " + warning);
         std::vector<std::string> lines = voc::describe(file);
         // A bad file: what was read before the bad block, without a length.
@@ -141,7 +144,7 @@ int wav(const std::vector<std::string>& args) {
         }
     }
     if (names.size() != 2) return usage_error("wav takes one voice file and one WAV file");
-    std::unique_ptr<voc::VocFile> file = load(names[0]);
+    std::unique_ptr<voc::VocFile> file = load(names[0], static_cast<int>(rate_hz));
     if (!file) return 1;
 
     const card::VoiceChain& chain = file->chain;
@@ -190,7 +193,9 @@ int play(const std::vector<std::string>& paths) {
     int status = 0;
     bool opened = false;
     for (const std::string& path : paths) {
-        std::unique_ptr<voc::VocFile> file = load(path);
+        // Before the device is open (a bad file is told without a server),
+        // its rate is taken to be the usual one.
+        std::unique_ptr<voc::VocFile> file = load(path, opened ? player.format().rate_hz : kDefaultRateHz);
         if (!file) {
             status = 1;
             continue;

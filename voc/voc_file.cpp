@@ -95,7 +95,11 @@ std::string number(double value, int decimals) {
     return result == "-0" ? "0" : result;
 }
 
-VocFile read_voc_file(const std::string& path) {
+double max_sound_seconds_at(int rate_hz) {
+    return 4294967296.0 / (4.0 * rate_hz);
+}
+
+VocFile read_voc_file(const std::string& path, double max_sound_seconds) {
     VocFile file;
     file.path = path;
     std::ifstream in(path, std::ios::binary);
@@ -139,7 +143,8 @@ VocFile read_voc_file(const std::string& path) {
     }
 
     card::BlockObserver keep = [&file](const BlockReport& report) { file.blocks.push_back(report); };
-    file.chain = card::read_voice_chain(std::as_bytes(std::span(bytes)), file.data_offset, keep);
+    file.chain = card::read_voice_chain(std::as_bytes(std::span(bytes)), file.data_offset, keep,
+                                        max_sound_seconds);
     const VoiceChain& chain = file.chain;
     switch (chain.end) {
         case VoiceChain::End::kTerminator:

@@ -33,8 +33,14 @@ struct VocFile {
 };
 
 // Reads and walks the file; a file that cannot be read, a bad header, a
-// malformed block or one cut off by the file's end sets `error`.
-VocFile read_voc_file(const std::string& path);
+// malformed block or one cut off by the file's end sets `error`.  The
+// walk holds up to `max_sound_seconds` of sound (the card's Play holds
+// card::kMaxSoundSeconds).
+VocFile read_voc_file(const std::string& path, double max_sound_seconds);
+
+// The most sound a voice converted to `rate_hz` may hold: what a WAV
+// file's 4 GB hold of mono 32-bit samples at that rate.
+double max_sound_seconds_at(int rate_hz);
 
 // The check word a header of this version holds.
 constexpr std::uint16_t check_word_for(std::uint16_t version) {

@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
+#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -250,7 +252,9 @@ Wav ReadWav(const std::string& path) {
 // The first `frames` frames the card's device is given for the file's
 // voice: the card's own walk and preparation, read by its own cursor.
 std::vector<float> CardFrames(const Bytes& file, int rate, std::size_t frames) {
-    VoiceChain chain = card::read_voice_chain(std::as_bytes(std::span(file)), kHeader);
+    // With room for all of the file's sound, as the tool takes it.
+    VoiceChain chain = card::read_voice_chain(std::as_bytes(std::span(file)), kHeader, {},
+                                              std::numeric_limits<double>::infinity());
     card::PreparedVoice voice = card::prepare_voice(chain, rate, chain.channels);
     card::VoiceCursor cursor(voice);
     std::vector<float> out(frames * static_cast<std::size_t>(chain.channels));
@@ -290,14 +294,63 @@ std::uint64_t ListedSoundFrames(const std::string& out) {
     return frames;
 }
 
+// Pieces in the table's words, for a chain walked here.
+std::string PiecesText(const VoiceChain& chain) {
+    std::ostringstream out;
+    out << std::setprecision(8);
+    for (const card::Piece& piece : chain.pieces) {
+        if (out.tellp() > 0) out << ", ";
+        switch (piece.kind) {
+            case card::Piece::Kind::kSound:
+                out << "sound " << piece.rate_hz << "/" << int(piece.channels) << " " << piece.frames;
+                break;
+            case card::Piece::Kind::kSilence:
+                out << "silence " << piece.rate_hz << " " << piece.frames;
+                break;
+            case card::Piece::Kind::kRepeatStart:
+                out << (piece.repeats == card::kRepeatForever ? std::string("repeat forever {")
+                                                              : "repeat " + std::to_string(piece.repeats) + " {");
+                break;
+            case card::Piece::Kind::kRepeatEnd:
+                out << "}";
+                break;
+        }
+    }
+    return out.str();
+}
+
+// What the tool makes of a case: the table's reference, except where the
+// chain holds more sound than the card does (kMaxSoundSeconds), which the
+// tool takes whole: then the card's walk with room for it.
+struct ToolCase {
+    std::string pieces;
+    VoiceChain::End end;
+    bool beyond_card = false;
+};
+
+ToolCase ForTool(const WalkCase& c) {
+    const Bytes file = File(c.chain);
+    const auto bytes = std::as_bytes(std::span(file));
+    VoiceChain card_walk = card::read_voice_chain(bytes, kHeader);
+    VoiceChain whole = card::read_voice_chain(bytes, kHeader, {}, std::numeric_limits<double>::infinity());
+    if (card_walk.sounds_as(whole) && card_walk.end == whole.end) return {c.pieces, c.end};
+    return {PiecesText(whole), whole.end, true};
+}
+
 class ToolTable : public ToolTest, public ::testing::WithParamInterface<WalkCase> {};
 
 TEST_P(ToolTable, InfoListsEveryBlockAndThePlayedLength) {
     const WalkCase& c = GetParam();
+    const ToolCase t = ForTool(c);
     const Bytes file = File(c.chain);
     WriteBytes(Path("case.voc"), file);
     Result run = Tool("info " + Path("case.voc"));
-    if (c.end == VoiceChain::End::kMalformed) {
+    if (t.beyond_card) {
+        // Longer than the card holds: the tool lists it all.
+        EXPECT_GT(PlayedSeconds(run.out), Expect(c.pieces, 48000).seconds + 1) << run.out;
+        EXPECT_GT(PlayedSeconds(run.out), card::kMaxSoundSeconds) << run.out;
+    }
+    if (t.end == VoiceChain::End::kMalformed) {
         // The block the card's walk stopped at, named by its file offset.
         VoiceChain walked = card::read_voice_chain(std::as_bytes(std::span(file)), kHeader);
         const std::string where = "offset " + std::to_string(walked.end_offset) + " (type " +
@@ -310,10 +363,10 @@ TEST_P(ToolTable, InfoListsEveryBlockAndThePlayedLength) {
     }
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ListedOffsets(run.out, false), BlockOffsets(c.chain, kHeader)) << run.out;
-    const Expected e = Expect(c.pieces, 48000);
+    const Expected e = Expect(t.pieces, 48000);
     EXPECT_NEAR(PlayedSeconds(run.out), e.seconds, 1e-6) << run.out;
     EXPECT_EQ(ListedSoundFrames(run.out), e.sound_frames) << run.out;
-    if (c.end == VoiceChain::End::kTerminator) {
+    if (t.end == VoiceChain::End::kTerminator) {
         EXPECT_EQ(ListedOffsets(run.out, true).back(), kHeader + c.chain.size() - 1) << run.out;
     } else {
         EXPECT_NE(run.err.find("no terminator"), std::string::npos) << run.err;
@@ -325,26 +378,29 @@ TEST_P(ToolTable, InfoListsEveryBlockAndThePlayedLength) {
 
 TEST_P(ToolTable, WavHoldsWhatTheCardsDeviceIsGiven) {
     const WalkCase& c = GetParam();
+    const ToolCase t = ForTool(c);
     const Bytes file = File(c.chain);
     WriteBytes(Path("case.voc"), file);
-    Result run = Tool("wav " + Path("case.voc") + " " + Path("out.wav"));
-    if (c.end == VoiceChain::End::kMalformed) {
+    // Minutes of sound are written at a lower rate, to keep the files small.
+    const int rate = Expect(t.pieces, 48000).seconds > 60 ? 8000 : 48000;
+    Result run = Tool("wav " + Path("case.voc") + " " + Path("out.wav") + " --rate " + std::to_string(rate));
+    if (t.end == VoiceChain::End::kMalformed) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("offset "), std::string::npos) << run.err;
         EXPECT_EQ(Names(), std::set<std::string>{"case.voc"}) << "a bad file leaves no output";
         return;
     }
     ASSERT_EQ(run.status, 0) << run.err;
-    const Expected e = Expect(c.pieces, 48000);
+    const Expected e = Expect(t.pieces, rate);
     Wav wav = ReadWav(Path("out.wav"));
     ASSERT_EQ(wav.error, "");
     EXPECT_EQ(wav.format, 3);
     EXPECT_EQ(wav.bits, 32);
-    EXPECT_EQ(wav.rate, 48000u);
+    EXPECT_EQ(wav.rate, static_cast<std::uint32_t>(rate));
     EXPECT_EQ(wav.channels, e.channels);
     EXPECT_EQ(wav.fact_frames, e.device_frames);
     EXPECT_EQ(wav.samples.size(), e.device_frames * static_cast<std::size_t>(e.channels));
-    EXPECT_EQ(wav.samples, CardFrames(file, 48000, e.device_frames));
+    EXPECT_EQ(wav.samples, CardFrames(file, rate, e.device_frames));
     if (e.endless) {
         EXPECT_NE(run.err.find("--loops"), std::string::npos) << run.err;
     }
