@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -242,6 +243,60 @@ TEST_F(QtHost, DrawingOutsideAPaintStaysUntilTheNextErasingRepaint) {
     InvalidateRect(top, nullptr, TRUE);
     Pump(1);
     EXPECT_EQ(Shown(client, 10, 3), QColor(Qt::white));
+}
+
+// The window's backing store, which Qt shows the window from, holds the
+// program's drawing; what lies under a child is kept apart while the
+// child is painted there, so hiding or moving the child shows the drawing
+// again, in the store and in a grab alike.
+TEST_F(QtHost, TheDrawingUnderAChildShowsWhenTheChildGoes) {
+    ShowWindow(top, SW_SHOWNORMAL);
+    HWND button = Child("BUTTON", "Play", WS_VISIBLE, 1);
+    MoveWindow(button, 40, 20, 60, 30, TRUE);
+    Pump();
+    QWidget* client = Button("Play")->parentWidget();
+    const auto stored = [client](int x, int y) {
+        QWidget* frame = client->window();
+        auto* store = static_cast<QImage*>(frame->backingStore()->paintDevice());
+        const QPoint at = client->mapTo(frame, QPoint(x, y));
+        return QColor(store->pixel(at));
+    };
+    HDC hdc = GetDC(top);
+    const RECT band{0, 0, 200, 100};
+    FillRect(hdc, &band, GetStockObject(GRAY_BRUSH));
+    ReleaseDC(top, hdc);
+    Pump(1);
+    const QColor grey = Shown(client, 120, 35);
+    ASSERT_NE(grey, QColor(Qt::white));
+    const QColor under = Shown(client, 70, 35);
+    EXPECT_NE(under, grey) << "the button stands over the drawing";
+    EXPECT_EQ(stored(70, 35), under) << "the store shows what a grab shows";
+    EXPECT_EQ(stored(120, 35), grey);
+    // Moved away, the button leaves the drawing where it stood, and the
+    // drawing under its new place is kept for when it goes again.
+    MoveWindow(button, 120, 20, 60, 30, TRUE);
+    Pump();
+    EXPECT_EQ(Shown(client, 70, 35), grey);
+    EXPECT_EQ(stored(70, 35), grey);
+    EXPECT_NE(stored(150, 35), grey);
+    ShowWindow(button, SW_HIDE);
+    Pump();
+    EXPECT_EQ(Shown(client, 150, 35), grey);
+    EXPECT_EQ(stored(150, 35), grey);
+    // A drawing while the button is hidden is there when it comes back
+    // and goes again.
+    hdc = GetDC(top);
+    MoveTo(hdc, 0, 35);
+    LineTo(hdc, 200, 35);
+    ReleaseDC(top, hdc);
+    ShowWindow(button, SW_SHOWNORMAL);
+    Pump();
+    EXPECT_NE(stored(150, 35), QColor(Qt::black));
+    ShowWindow(button, SW_HIDE);
+    Pump();
+    EXPECT_EQ(Shown(client, 150, 35), QColor(Qt::black));
+    EXPECT_EQ(stored(150, 35), QColor(Qt::black));
+    EXPECT_EQ(stored(150, 36), grey);
 }
 
 // A change of height alone keeps the image's rows where they are; rows

@@ -1,5 +1,7 @@
 #include "client_area.h"
 
+#include <QChildEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -16,16 +18,38 @@ ClientArea::ClientArea(HWND hwnd, QWidget* parent, std::function<void(QSize)> re
 
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    const QImage& image = surface_->image();
-    p.drawImage(event->rect().topLeft(), image, event->rect());
-    // Whatever the image does not reach yet is the window's white.
-    const QRegion beyond = QRegion(event->rect()) - QRegion(image.rect());
-    for (const QRect& r : beyond) p.fillRect(r, Qt::white);
+    surface_->show(p, event->rect());
     if (surface_->drawn() && painted_) painted_();
 }
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
+    surface_->client_moved();
     if (resized_) resized_(event->size());
+}
+
+void ClientArea::moveEvent(QMoveEvent*) {
+    surface_->client_moved();
+}
+
+// A child is painted over the drawing in the window's backing store: the
+// drawing under it is kept before Qt paints it there.
+void ClientArea::childEvent(QChildEvent* event) {
+    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+    QWidget::childEvent(event);
+}
+
+bool ClientArea::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (watched->parent() == this && watched->isWidgetType())
+                surface_->child_placed(static_cast<QWidget*>(watched)->geometry());
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "painter_surface.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QFontMetrics>
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -45,6 +48,12 @@ void PainterSurface::fit_to_client() {
     const QSize size =
         view ? QSize(std::max(view->client_width, 1), std::max(view->client_height, 1))
              : QSize(1, 1);
+    StoreKey key;
+    if (QImage* store = store_image(size, key)) {
+        use_store(*store, key);
+        return;
+    }
+    if (direct_) leave_store();
     if (image_.size() == size) return;
     const qsizetype stride = qsizetype{size.width()} * 4;
     if (size.width() == image_.width() && size.height() <= pixel_rows_ &&
@@ -90,10 +99,214 @@ void PainterSurface::fit_to_client() {
     rows_ = std::move(rows);
 }
 
-const QImage& PainterSurface::image() {
+QImage* PainterSurface::store_image(QSize size, StoreKey& key) {
+    QWidget* const top = shown_on_->parentWidget();
+    if (!top || !top->isWindow() || !top->isVisible() || shown_on_->isHidden()) return nullptr;
+    if (size.width() > shown_on_->width() || size.height() > shown_on_->height()) return nullptr;
+    if (shown_on_->devicePixelRatioF() != 1.0) return nullptr;
+    QBackingStore* const store = top->backingStore();
+    if (!store) return nullptr;
+    // Qt sizes the store at the window's first paint; a drawing before
+    // that would otherwise need an image of its own for the whole window.
+    if (store->size().isEmpty()) store->resize(top->size());
+    if (store->size() != top->size()) return nullptr;
+    QPaintDevice* const device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* const image = static_cast<QImage*>(device);
+    // The surface sees the store as RGB32: the same 0xAARRGGBB words, and
+    // every pixel it leaves there opaque.
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        image->devicePixelRatio() != 1.0)
+        return nullptr;
+    const QRect rect(shown_on_->mapTo(top, QPoint(0, 0)), size);
+    if (!image->rect().contains(rect)) return nullptr;
+    key = StoreKey{image->constBits(), image->bytesPerLine(), rect};
+    return image;
+}
+
+void PainterSurface::use_store(QImage& store, const StoreKey& key) {
+    if (direct_ && key == key_) {
+        restore_kept();
+        return;
+    }
+    const QSize size = key.rect.size();
+    // constBits: the store's image is Qt's, never to be detached here.
+    uchar* const origin = const_cast<uchar*>(store.constBits()) + key.rect.top() * key.stride +
+                          qsizetype{key.rect.left()} * 4;
+    QImage view(origin, size.width(), size.height(), key.stride, QImage::Format_RGB32);
+    std::vector<Row> rows(static_cast<std::size_t>(size.height()));
+    if (!direct_ && !image_.isNull()) {
+        // The surface's own pixels go into the store, and go.
+        view.fill(Qt::white);
+        QPainter copy(&view);
+        copy.drawImage(0, 0, image_);
+        copy.end();
+        const int width = std::min(image_.width(), size.width());
+        const int height = std::min(image_.height(), size.height());
+        for (int y = 0; y < height; ++y) {
+            const Row& old = rows_[static_cast<std::size_t>(y)];
+            Row& row = rows[static_cast<std::size_t>(y)];
+            if (old.base == kWhitePixel) {
+                row.dirty_left = old.dirty_left;
+                row.dirty_right = std::min(old.dirty_right, width);
+            } else {
+                row.dirty_right = width;
+            }
+            if (row.dirty_left >= row.dirty_right) row.dirty_left = row.dirty_right = 0;
+        }
+    } else {
+        // A new store (the window was made or changed size): what the
+        // program drew before is gone, as from a window that was covered.
+        view.fill(Qt::white);
+    }
+    image_ = std::move(view);
+    pixels_.reset();
+    pixel_rows_ = 0;
+    rows_ = std::move(rows);
+    direct_ = true;
+    key_ = key;
+    kept_.clear();
+    restore_pending_ = false;
+}
+
+void PainterSurface::leave_store() {
+    if (!direct_) return;
+    const bool active = painter_.isActive();
+    if (active) painter_.end();
+    // The drawing as the store holds it, with what lies under the children
+    // (all of it is in the store while drawing, unless Qt painted since).
+    const QSize size = image_.size();
+    const qsizetype stride = qsizetype{size.width()} * 4;
+    std::unique_ptr<uchar[]> pixels(new uchar[static_cast<std::size_t>(stride * size.height())]);
+    QImage own(pixels.get(), size.width(), size.height(), stride, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(own.scanLine(y), image_.constScanLine(y), static_cast<std::size_t>(stride));
+    if (depth_ == 0 || restore_pending_) {
+        QPainter copy(&own);
+        for (const Kept& kept : kept_) copy.drawImage(kept.rect.topLeft(), kept.pixels);
+    }
+    image_ = std::move(own);
+    pixels_ = std::move(pixels);
+    pixel_rows_ = size.height();
+    direct_ = false;
+    key_ = StoreKey{};
+    kept_.clear();
+    restore_pending_ = false;
+    if (active) {
+        painter_.begin(&image_);
+        painter_.setFont(font_);
+        bits_ = image_.bits();
+        stride_ = image_.bytesPerLine();
+    }
+}
+
+void PainterSurface::keep_under_children() {
+    kept_.clear();
+    for (QObject* object : shown_on_->children()) {
+        auto* const child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden()) continue;
+        const QRect rect = child->geometry() & image_.rect();
+        if (!rect.isEmpty()) kept_.push_back(Kept{rect, image_.copy(rect)});
+    }
+    restore_pending_ = false;
+}
+
+// Row by row: the surface's painter may be open on the image.
+void PainterSurface::restore_kept() {
+    restore_pending_ = false;
+    for (const Kept& kept : kept_) {
+        const std::size_t bytes = static_cast<std::size_t>(kept.rect.width()) * 4;
+        for (int y = 0; y < kept.rect.height(); ++y)
+            std::memcpy(image_.scanLine(kept.rect.top() + y) + qsizetype{kept.rect.left()} * 4,
+                        kept.pixels.constScanLine(y), bytes);
+    }
+}
+
+void PainterSurface::lose_store() {
+    direct_ = false;
+    key_ = StoreKey{};
+    image_ = QImage();
+    pixels_.reset();
+    pixel_rows_ = 0;
+    rows_.clear();
+    kept_.clear();
+    restore_pending_ = false;
+}
+
+void PainterSurface::child_placed(const QRect& rect) {
+    if (!direct_ || depth_ > 0) return;  // drawing, the store holds it all
+    const QRect part = rect & image_.rect();
+    if (part.isEmpty()) return;
+    // Outside the kept parts the store holds the drawing; inside, the kept
+    // parts do.
+    Kept kept{part, image_.copy(part)};
+    {
+        QPainter p(&kept.pixels);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const Kept& other : kept_)
+            if (other.rect.intersects(part))
+                p.drawImage(other.rect.topLeft() - part.topLeft(), other.pixels);
+    }
+    std::erase_if(kept_, [&](const Kept& other) { return part.contains(other.rect); });
+    kept_.push_back(std::move(kept));
+}
+
+void PainterSurface::client_moved() {
+    // Qt makes the new store at its next paint; the old one still holds
+    // the drawing now.
+    if (direct_ && depth_ > 0) leave_store();
+}
+
+void PainterSurface::show(QPainter& p, const QRect& rect) {
+    if (direct_) {
+        QWidget* const top = shown_on_->parentWidget();
+        QBackingStore* const store = top ? top->backingStore() : nullptr;
+        QPaintDevice* const device = store ? store->paintDevice() : nullptr;
+        const bool same = device && device->devType() == QInternal::Image &&
+                          static_cast<QImage*>(device)->constBits() == key_.bits &&
+                          static_cast<QImage*>(device)->bytesPerLine() == key_.stride &&
+                          QRect(shown_on_->mapTo(top, QPoint(0, 0)), image_.size()) == key_.rect;
+        if (!same) {
+            if (depth_ > 0) {
+                // Cannot be: an open drawing leaves the store when the
+                // client area moves.  Show white rather than guess.
+                p.fillRect(rect, Qt::white);
+                return;
+            }
+            lose_store();
+        }
+    }
+    if (direct_) {
+        if (depth_ > 0) {
+            // The store holds the whole drawing; Qt paints the children
+            // over it next, so the part under them is kept first.
+            write_all();
+            keep_under_children();
+            restore_pending_ = true;
+        }
+        QPaintDevice* const device = shown_on_->parentWidget()->backingStore()->paintDevice();
+        const bool into_store = p.paintEngine() && p.paintEngine()->paintDevice() == device;
+        if (!into_store) {
+            // Another device (a grab): the store's pixels, and the kept
+            // ones where the children are.
+            p.drawImage(rect.topLeft(), image_, rect);
+        }
+        p.save();
+        p.setClipRect(rect);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const Kept& kept : kept_)
+            if (kept.rect.intersects(rect)) p.drawImage(kept.rect.topLeft(), kept.pixels);
+        p.restore();
+        return;
+    }
     // A paint event may come while a context is still open.
     if (depth_ > 0) write_all();
-    return image_;
+    p.drawImage(rect.topLeft(), image_, rect);
+    // Whatever the image does not reach yet is the window's white.
+    const QRegion beyond = QRegion(rect) - QRegion(image_.rect());
+    for (const QRect& r : beyond) p.fillRect(r, Qt::white);
 }
 
 void PainterSurface::begin_drawing() {
@@ -109,8 +322,10 @@ void PainterSurface::begin_drawing() {
 
 void PainterSurface::end_drawing() {
     if (depth_ == 0 || --depth_ > 0) return;
+    if (restore_pending_) restore_kept();
     write_all();
     painter_.end();
+    if (direct_) keep_under_children();
     drawn_ = true;
     shown_on_->update();
 }
@@ -391,6 +606,7 @@ void PainterSurface::write_all() {
 
 void PainterSurface::fill_rect(const RECT& rect, Rgb colour, const Clip& clip) {
     if (!painter_.isActive()) return;
+    if (restore_pending_) restore_kept();
     const QRgb value = qRgb(colour.r, colour.g, colour.b);
     if (rect.left > rect.right || rect.top > rect.bottom ||
         (clip && (clip->left > clip->right || clip->top > clip->bottom))) {
@@ -412,6 +628,7 @@ void PainterSurface::fill_rect(const RECT& rect, Rgb colour, const Clip& clip) {
 void PainterSurface::text_out(int x, int y, std::string_view text, Rgb colour,
                               std::optional<Rgb> background, const Clip& clip) {
     if (!painter_.isActive()) return;
+    if (restore_pending_) restore_kept();
     const QString string = to_qstring(text);
     const int advance = metrics_.horizontalAdvance(string);
     // Where the glyphs may reach, with room to spare: rows there must be
@@ -438,6 +655,7 @@ void PainterSurface::text_out(int x, int y, std::string_view text, Rgb colour,
 // they come goes down the image's columns, a cache line a pixel.
 void PainterSurface::line(int x0, int y0, int x1, int y1, Rgb colour, const Clip& clip) {
     if (!painter_.isActive()) return;
+    if (restore_pending_) restore_kept();
     const Box inside = bounds(clip);
     if (empty(inside)) return;
     const QRgb value = qRgb(colour.r, colour.g, colour.b);

@@ -4,6 +4,14 @@
 // image.  Drawing through GetDC outside a paint lands in the same image and
 // stays until the program's next erasing repaint covers it.  Main thread.
 //
+// A top-level window's client area at one pixel a point draws straight
+// into the window's backing store, the image Qt shows the window from, so
+// no second image of the window is kept: only what lies under the client
+// area's children, which Qt paints over the drawing in that same store, is
+// kept apart, and put back before the program draws and when Qt paints
+// there.  Elsewhere (a child window's own area, another scale, a store not
+// holding the client area) the surface keeps an image of its own.
+//
 // A big image is mostly memory traffic, so solid fills and lines are kept
 // back and written row by row: a fill waits per row until something else
 // needs the row, lines gather in one colour and go down the image in bands
@@ -19,6 +27,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -43,8 +52,16 @@ class PainterSurface : public Surface {
     PainterSurface(HWND hwnd, QWidget* shown_on);
     ~PainterSurface() override;
 
-    // Writes whatever is kept back first.
-    const QImage& image();
+    // Shows the program's drawing of `rect` through `p`, a painter on the
+    // client area in its paint event; whatever was kept back is written
+    // first, and what the drawing does not reach yet is white.
+    void show(QPainter& p, const QRect& rect);
+    // A child of the client area is about to be painted at `rect` (it was
+    // shown, moved or resized): the drawing under it is kept apart first.
+    void child_placed(const QRect& rect);
+    // The client area moved or changed size in its window: an open drawing
+    // leaves the backing store, which Qt is about to make anew.
+    void client_moved();
     // True once the program drew into the image and released its context.
     bool drawn() const { return drawn_; }
 
@@ -62,6 +79,27 @@ class PainterSurface : public Surface {
     // it held; new parts are white.
     void fit_to_client();
     QPainter& painter(const Clip& clip);
+
+    // Where the client area lies in its window's backing store.
+    struct StoreKey {
+        const uchar* bits = nullptr;
+        qsizetype stride = 0;
+        QRect rect;
+        bool operator==(const StoreKey&) const = default;
+    };
+    // The backing store's image when the client area, at `size`, can be
+    // drawn straight into it; `key` is set to where.
+    QImage* store_image(QSize size, StoreKey& key);
+    // Draws into the backing store at `key`, bringing what the surface held.
+    void use_store(QImage& store, const StoreKey& key);
+    // Goes back to an image of the surface's own, with what the store held.
+    void leave_store();
+    // The drawing under the children, from the store (which holds it in
+    // full between begin_drawing and end_drawing).
+    void keep_under_children();
+    void restore_kept();
+    // The store changed under the client area: what was drawn is gone.
+    void lose_store();
 
     // Each row's state: outside [dirty_left, dirty_right) every pixel is
     // `base`; a fill of `fill` over [fill_left, fill_right) may wait.
@@ -108,6 +146,19 @@ class PainterSurface : public Surface {
     uchar* bits_ = nullptr;  // the image's pixels while a painter is on it
     int depth_ = 0;
     bool drawn_ = false;
+
+    bool direct_ = false;  // image_ is a view of the backing store at key_
+    StoreKey key_;
+    // The drawing under the children while Qt's painting of them is in the
+    // store; put back at begin_drawing and by each paint event there.
+    struct Kept {
+        QRect rect;
+        QImage pixels;
+    };
+    std::vector<Kept> kept_;
+    // A paint event came during a drawing and Qt painted the children over
+    // it: the kept drawing goes back before anything more is written.
+    bool restore_pending_ = false;
 };
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 #
 # Before sourcing: `tools` (the commands the test needs besides these) and
 # `pid_vars` (the names of the variables holding the test's own process
-# ids, killed at exit).  After it: $work, $DISPLAY and XDG_RUNTIME_DIR set.
+# ids, killed at exit); XVFB_SCREEN, the screen (1024x768x24 unless set).
+# After it: $work, $DISPLAY and XDG_RUNTIME_DIR set.
 
 for tool in Xvfb xdpyinfo convert "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
@@ -34,7 +35,7 @@ fail() {
 
 # Xvfb picks a display number nobody uses and tells it on a descriptor, so
 # tests running side by side never race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [[ -s $work/display ]] && break
