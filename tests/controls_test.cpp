@@ -218,6 +218,105 @@ TEST_F(Controls, AStaticsAmpersandsMarkMnemonicsUnlessItHasNoPrefixes) {
         platform::static_view(Child("STATIC", "a&b", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7))->mnemonics);
 }
 
+// A static's lines, as Windows lays them out: the wrapping styles break at
+// the last space that lets a line fit, a word wider than the control at
+// its last character that fits; line breaks always end a line, except in
+// SS_SIMPLE's one line.  Measured here at 10 pixels a character.
+TEST_F(Controls, StaticTextBreaksIntoLinesAsItsStyleSays) {
+    using platform::TextWrap;
+    const platform::TextMeasure ten_a_character = [](std::string_view text) {
+        int characters = 0;
+        for (char c : text)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+        return 10 * characters;
+    };
+    struct Case {
+        const char* what;
+        const char* text;
+        TextWrap wrap;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"words that fit exactly stay on one line", "one two", TextWrap::Words, 70, {"one two"}},
+        {"the break comes after the last word that fits", "one two three", TextWrap::Words, 70,
+         {"one two", "three"}},
+        {"every line as full as it can be", "a bb ccc dd e", TextWrap::Words, 50,
+         {"a bb", "ccc", "dd e"}},
+        {"the spaces at a break show on neither line", "one    two", TextWrap::Words, 50,
+         {"one", "two"}},
+        {"spaces before the text stay", "  a b", TextWrap::Words, 30, {"  a", "b"}},
+        {"a word wider than the line breaks where it no longer fits", "abcdefghij",
+         TextWrap::Words, 40, {"abcd", "efgh", "ij"}},
+        {"a long word goes to a line of its own first", "ab abcdefgh", TextWrap::Words, 40,
+         {"ab", "abcd", "efgh"}},
+        {"a line narrower than one character still takes one", "abc", TextWrap::Words, 5,
+         {"a", "b", "c"}},
+        {"a break never splits a character", "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9",
+         TextWrap::Words, 20, {"\xC3\xA9\xC3\xA9", "\xC3\xA9", "\xC3\xA9"}},
+        {"line breaks end lines: LF, CR LF and CR", "one\ntwo three\r\nfour\rfive",
+         TextWrap::Words, 1000, {"one", "two three", "four", "five"}},
+        {"each line between breaks wraps on its own", "one two\nthree four", TextWrap::Words, 50,
+         {"one", "two", "three", "four"}},
+        {"an empty line between breaks stays", "a\n\nb", TextWrap::Words, 100, {"a", "", "b"}},
+        {"an empty text is one empty line", "", TextWrap::Words, 100, {""}},
+        {"a control without width wraps nothing", "one two three", TextWrap::Words, 0,
+         {"one two three"}},
+        {"SS_LEFTNOWORDWRAP: too wide, still one line", "one two three", TextWrap::LineBreaks, 40,
+         {"one two three"}},
+        {"SS_LEFTNOWORDWRAP: its line breaks still break", "one two\nthree", TextWrap::LineBreaks,
+         40, {"one two", "three"}},
+        {"SS_SIMPLE: one line, too wide or not", "one two three", TextWrap::SingleLine, 40,
+         {"one two three"}},
+        {"SS_SIMPLE: line breaks leave no line", "one\r\ntwo\nthree", TextWrap::SingleLine, 40,
+         {"onetwothree"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::static_text_lines(c.text, c.wrap, c.width, ten_a_character), c.lines)
+            << c.what;
+}
+
+// The control lays its text out for its own width, with its style's rule,
+// and again when it is resized; mnemonic marks are out before the text is
+// measured.  Without a host that draws, a character is the default font's
+// average width, 7 pixels.
+TEST_F(Controls, AStaticShowsItsTextInLinesForItsWidth) {
+    using platform::TextWrap;
+    struct Case {
+        const char* what;
+        DWORD style;
+        TextWrap wrap;
+        std::vector<std::string> lines;  // in 70 pixels, 10 characters
+    } cases[] = {
+        {"SS_LEFT", SS_LEFT, TextWrap::Words, {"Recorder", "and Player", "for voices"}},
+        {"SS_CENTER", SS_CENTER, TextWrap::Words, {"Recorder", "and Player", "for voices"}},
+        {"SS_RIGHT", SS_RIGHT, TextWrap::Words, {"Recorder", "and Player", "for voices"}},
+        {"SS_LEFTNOWORDWRAP", SS_LEFTNOWORDWRAP, TextWrap::LineBreaks,
+         {"Recorder and Player for voices"}},
+        {"SS_SIMPLE", SS_SIMPLE, TextWrap::SingleLine, {"Recorder and Player for voices"}},
+        {"a path", SS_LEFT | SS_PATHELLIPSIS, TextWrap::LineBreaks,
+         {"Recorder and Player for voices"}},
+    };
+    for (const Case& c : cases) {
+        HWND label = Child("STATIC", "&Recorder and Player for voices", WS_VISIBLE | c.style, 6);
+        MoveWindow(label, 10, 10, 70, 60, TRUE);
+        std::optional<platform::StaticView> view = platform::static_view(label);
+        ASSERT_TRUE(view) << c.what;
+        EXPECT_EQ(view->wrap, c.wrap) << c.what;
+        EXPECT_EQ(view->lines, c.lines) << c.what;
+        DestroyWindow(label);
+    }
+    HWND label = Child("STATIC", "Recorder and Player for voices", WS_VISIBLE | SS_CENTER, 6);
+    MoveWindow(label, 10, 10, 140, 60, TRUE);
+    EXPECT_EQ(platform::static_view(label)->lines,
+              (std::vector<std::string>{"Recorder and Player", "for voices"}));
+    MoveWindow(label, 10, 10, 300, 60, TRUE);
+    EXPECT_EQ(platform::static_view(label)->lines,
+              (std::vector<std::string>{"Recorder and Player for voices"}))
+        << "wider, it lays the text out again";
+    EXPECT_TRUE(platform::static_view(Child("STATIC", "VANTO", WS_VISIBLE | SS_ICON, 7))->lines.empty())
+        << "an icon shows no text";
+}
+
 // What the user types into an edit box: the limit counts characters, not
 // bytes; it bounds what the user puts in, never the rest of the text, and
 // a longer text the program set stays.  A refused edit tells nothing.

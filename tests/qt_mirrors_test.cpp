@@ -151,6 +151,39 @@ TEST_F(QtMirrors, AnEditShowsAndShortensTheProgramsLongerText) {
     EXPECT_EQ(U8(line->text()), shorter);
 }
 
+// The label shows the lines the core laid out, measured in the label's own
+// font: each fits the control, the breaks fall at spaces, and a new width
+// lays the text out again.
+TEST_F(QtMirrors, AStaticWrapsItsWordsToItsWidth) {
+    const std::string text = "VOC. File Recorder/Player for the Creative Labs SoundBlaster";
+    struct Case {
+        DWORD style;
+        bool wraps;
+    } cases[] = {{SS_LEFT, true}, {SS_CENTER, true}, {SS_RIGHT, true},
+                 {SS_LEFTNOWORDWRAP, false}, {SS_SIMPLE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        HWND label = Child("STATIC", text, c.style, 0, 0, 150);
+        MoveWindow(label, 0, 0, 150, 80, TRUE);
+        Pump();
+        QLabel* shown = WidgetOf<QLabel>(label);
+        ASSERT_NE(shown, nullptr);
+        const QStringList lines = shown->text().split(u'\n');
+        EXPECT_EQ(U8(lines.join(u' ')), text);
+        EXPECT_EQ(lines.size() > 1, c.wraps) << shown->text().toStdString();
+        EXPECT_FALSE(shown->wordWrap()) << "the core's lines, not Qt's";
+        if (c.wraps)
+            for (const QString& line : lines)
+                EXPECT_LE(shown->fontMetrics().horizontalAdvance(line), shown->contentsRect().width())
+                    << line.toStdString();
+        MoveWindow(label, 0, 0, shown->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + 4,
+                   80, TRUE);
+        Pump();
+        EXPECT_EQ(U8(shown->text()), text) << "wide enough, one line";
+        DestroyWindow(label);
+    }
+}
+
 TEST_F(QtMirrors, APathTooWideShowsItsEndAndTheWindowKeepsItWhole) {
     const QString path = "/home/someone/Music/recordings/2024/spring/voices";
     HWND directory = Child("STATIC", path.toStdString(), SS_LEFT | SS_PATHELLIPSIS, 0, 0, 120);
@@ -167,9 +200,15 @@ TEST_F(QtMirrors, APathTooWideShowsItsEndAndTheWindowKeepsItWhole) {
     EXPECT_EQ(U8(label->toolTip()), U8(path));
     EXPECT_EQ(TextOf(directory), U8(path)) << "the program reads the whole directory";
     EXPECT_EQ(SendMessage(directory, WM_GETTEXTLENGTH, 0, 0), path.toUtf8().size());
-    // A static that is no path is cut off as it was.
-    ASSERT_NE(WidgetOf<QLabel>(plain), nullptr);
-    EXPECT_EQ(U8(WidgetOf<QLabel>(plain)->text()), U8(path));
+    // A static that is no path wraps it as a word wider than the control:
+    // broken where it no longer fits, every piece shown whole.
+    QLabel* wrapped = WidgetOf<QLabel>(plain);
+    ASSERT_NE(wrapped, nullptr);
+    const QStringList pieces = wrapped->text().split(u'\n');
+    EXPECT_GT(pieces.size(), 1) << wrapped->text().toStdString();
+    EXPECT_EQ(U8(pieces.join(QString())), U8(path));
+    for (const QString& piece : pieces)
+        EXPECT_LE(metrics.horizontalAdvance(piece), wrapped->contentsRect().width()) << piece.toStdString();
 
     // Wide enough, the whole path shows; narrower, it gives way again; a
     // new directory is measured too.

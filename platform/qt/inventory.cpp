@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -69,8 +70,13 @@ std::string Inventory::describe() const {
                 << quoted(QString::fromUtf8(view->text.c_str())) << " " << view->id << " "
                 << geometry(widget) << " " << (widget->isVisible() ? "visible" : "hidden") << " "
                 << (widget->isEnabled() ? "enabled" : "disabled") << "\n";
-            // What a child shows beyond its text: list entries, a check,
-            // Qt's focus.
+            // What a child shows beyond its text: a label's lines, list
+            // entries, a check, Qt's focus.
+            if (auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
+                out << "lines " << view->id;
+                for (const QString& line : label->text().split(u'\n')) out << " " << quoted(line);
+                out << "\n";
+            }
             if (auto* list = qobject_cast<const QListWidget*>(widget)) {
                 for (int row = 0; row < list->count(); ++row) {
                     const QRect r = list->visualItemRect(list->item(row));
@@ -107,7 +113,8 @@ std::string Inventory::describe() const {
         out << "messagebox " << quoted(box->windowTitle()) << " " << quoted(box->text()) << " "
             << geometry(box) << "\n";
         for (QAbstractButton* button : box->buttons())
-            out << "button " << quoted(button->text()) << " " << geometry(button) << "\n";
+            out << "button " << quoted(button->text()) << " " << geometry(button)
+                << (button->icon().isNull() ? "" : " icon") << "\n";
     }
     // An open popup menu is a window of its own.
     if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {

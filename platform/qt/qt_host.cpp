@@ -177,3 +177,12 @@ std::optional<FontMetrics> QtHost::dialog_font_metrics() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::optional<int> QtHost::control_text_width(std::string_view text) {
+    return QFontMetrics(QApplication::font())
+        .horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+}  // namespace platform

@@ -1,12 +1,14 @@
-// "STATIC" as a QLabel: plain text, top-aligned, on the window's white.  A
-// path the core marks to give up its front shows elided there when it does
-// not fit, measured again at every resize; the window keeps the whole text.
-// An SS_ICON static shows its icon's picture instead.
+// "STATIC" as a QLabel: the lines the core laid out for the control's
+// width, plain text, top-aligned, on the window's white; Qt wraps nothing
+// itself.  A path the core marks to give up its front shows elided there
+// when it does not fit, measured again at every resize; the window keeps
+// the whole text.  An SS_ICON static shows its icon's picture instead.
 
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QStringList>
 
 #include "platform/controls/static_text.h"
 #include "platform/window_view.h"
@@ -65,7 +67,12 @@ class StaticMirror : public ChildMirror {
             label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             return;
         }
-        if (what & WindowChange::Text) label_->show_text(static_text(view.text, state.mnemonics), state.overflow);
+        // The lines follow the width as well as the text.
+        if (what & (WindowChange::Text | WindowChange::Geometry)) {
+            QStringList lines;
+            for (const std::string& line : state.lines) lines << QString::fromUtf8(line.c_str());
+            label_->show_text(lines.join(u'\n'), state.overflow);
+        }
         Qt::Alignment align = Qt::AlignLeft;
         if (state.align == TextAlign::Center) align = Qt::AlignHCenter;
         if (state.align == TextAlign::Right) align = Qt::AlignRight;
@@ -85,6 +92,7 @@ QString static_text(const std::string& text, bool mnemonics) {
 std::unique_ptr<ChildMirror> make_static_mirror(HWND hwnd, QWidget* parent, const MirrorServices&) {
     auto* label = new StaticLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, Qt::white);

@@ -1,11 +1,14 @@
 // "STATIC": text shown, left, centred or right-aligned in its rectangle
-// (SS_LEFT, SS_CENTER, SS_RIGHT), on the window background; a path that
-// does not fit gives up its front (SS_PATHELLIPSIS); "&" marks a mnemonic
-// unless SS_NOPREFIX.  SS_ICON shows the icon its text names instead.
+// (SS_LEFT, SS_CENTER, SS_RIGHT) and wrapped at words to its width, on the
+// window background; SS_LEFTNOWORDWRAP and SS_SIMPLE do not wrap; a path
+// that does not fit gives up its front (SS_PATHELLIPSIS); "&" marks a
+// mnemonic unless SS_NOPREFIX.  SS_ICON shows the icon its text names
+// instead.
 
 #include "platform/controls/static_text.h"
 
 #include "controls.h"
+#include "platform/host.h"
 #include "win16/gdi.h"
 
 namespace platform {
@@ -31,6 +34,31 @@ TextOverflow overflow_of(DWORD style) {
     return (style & kEllipsisMask) == SS_PATHELLIPSIS ? TextOverflow::ElideFront : TextOverflow::Clip;
 }
 
+TextWrap wrap_of(DWORD style) {
+    if ((style & 0x0F) == SS_SIMPLE) return TextWrap::SingleLine;
+    // A path keeps to its one line; its front gives way instead.
+    if (overflow_of(style) == TextOverflow::ElideFront) return TextWrap::LineBreaks;
+    switch (style & 0x0F) {
+        case SS_LEFT:
+        case SS_CENTER:
+        case SS_RIGHT:
+            return TextWrap::Words;
+        default:
+            return TextWrap::LineBreaks;
+    }
+}
+
+// The width of a text in the font the host shows controls in; without a
+// host that draws, the default font's average width a character.
+int control_text_width(std::string_view text) {
+    if (Host* h = host())
+        if (std::optional<int> width = h->control_text_width(text)) return *width;
+    int characters = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    return characters * default_font_metrics().average_char_width;
+}
+
 LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -46,8 +74,17 @@ std::optional<StaticView> static_view(HWND hwnd) {
     if (!control_state<StaticState>(hwnd)) return std::nullopt;
     const Window* window = find_window(hwnd);
     const DWORD style = window->style;
-    StaticView view{align_of(style), overflow_of(style), (style & SS_NOPREFIX) == 0};
-    if ((style & 0x0F) == SS_ICON) view.icon = LoadIcon(window->instance, window->text.c_str());
+    StaticView view;
+    view.align = align_of(style);
+    view.wrap = wrap_of(style);
+    view.overflow = overflow_of(style);
+    view.mnemonics = (style & SS_NOPREFIX) == 0;
+    if ((style & 0x0F) == SS_ICON) {
+        view.icon = LoadIcon(window->instance, window->text.c_str());
+        return view;
+    }
+    view.lines = static_text_lines(shown_static_text(window->text, view.mnemonics), view.wrap,
+                                   window->client_width, control_text_width);
     return view;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dialog_input.h"
@@ -91,6 +92,10 @@ class Host {
     // The metrics of the font dialogs are laid out in (their base units);
     // nothing for the platform's default font.
     virtual std::optional<FontMetrics> dialog_font_metrics() { return std::nullopt; }
+    // The width in pixels of a text in the font controls show their text
+    // in (a static's lines are laid out with it); nothing for the
+    // platform's default font.
+    virtual std::optional<int> control_text_width(std::string_view text) { return std::nullopt; }
     // A modal dialog made from the named template has had its
     // WM_INITDIALOG and is about to run; a test host may script it now.
     virtual void dialog_started(HWND dialog, const std::string& template_name) {}

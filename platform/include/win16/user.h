@@ -289,12 +289,18 @@ int GetScrollPos(HWND hWnd, int nBar);
 void SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 void GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 
+// Left-aligned, centred or right-aligned text, wrapped at word boundaries
+// to the control's width.
 constexpr DWORD SS_LEFT = 0x00000000;
 constexpr DWORD SS_CENTER = 0x00000001;
 constexpr DWORD SS_RIGHT = 0x00000002;
 // The window text names an icon resource of the control's instance, shown
 // instead of text.
 constexpr DWORD SS_ICON = 0x00000003;
+// One line, left-aligned, never wrapped (line breaks do not break it either).
+constexpr DWORD SS_SIMPLE = 0x0000000B;
+// Left-aligned lines as the text's line breaks give them, never wrapped.
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x0000000C;
 constexpr DWORD SS_NOPREFIX = 0x00000080;  // "&" shows as it is
 // A path too wide for the static shows its end, where the name is, and
 // gives up its front to an ellipsis (".../Music/voices"); the text stays whole.

@@ -36,6 +36,8 @@ class QtHost : public Host {
     std::optional<int> system_metric(int index) override;
     // Dialogs are laid out in the base units of the font their controls use.
     std::optional<FontMetrics> dialog_font_metrics() override;
+    // In the font labels show their text in, the application's.
+    std::optional<int> control_text_width(std::string_view text) override;
 
     struct Impl;
 

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# What a user sees of the program's text and frames on a real X server
+# (Xvfb) with a window manager (openbox), the program started with a
+# voice file: the About box's purpose line wrapped at word boundaries to
+# its control, every line whole on the screen.
+#
+# The Qt host's inventory says what each label shows; the screenshots,
+# kept in OUT_DIR, show that it is on the screen.
+#
+# Usage: faces_test.sh PROGRAM OUT_DIR
+set -euo pipefail
+program=$(realpath "${1:?usage: faces_test.sh PROGRAM OUT_DIR}")
+out_dir=${2:?}
+mkdir -p "$out_dir"
+out_dir=$(realpath "$out_dir")
+here=$(dirname "${BASH_SOURCE[0]}")
+
+tools=(xdotool xprop import openbox)
+pid_vars="program_pid wm_pid sound_server_pid"
+source "$here/xvfb_session.sh"
+# The card needs a sound server to initialise: a private one.
+source "$here/sound_session.sh"
+trap 'sound_session_stop; cleanup' EXIT
+sound_session_start "$work/sound"
+inventory=$work/inventory
+source "$here/program_helpers.sh"
+
+shot() { import -window root "$out_dir/$1.png"; }
+# Waits until the top-level window TITLE is gone from the inventory.
+wait_gone() {
+    for _ in $(seq 100); do grep -qE "^window [0-9]+ \"$1\" " "$inventory" || return 0; sleep 0.1; done
+    fail "the window $1 stays open"
+}
+# The rows (or, with "columns", the columns) of a part of a screenshot
+# that hold a dark pixel, as a string of 1 and 0: FILE X Y W H [columns].
+dark_profile() {
+    local size=1x$5!
+    [[ ${6:-} == columns ]] && size=$4x1!
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 50% -scale "$size" \
+        -depth 8 txt:- | awk 'NR > 1 { gsub(/[(),]/, " "); printf "%s", ($3 < 255 ? 1 : 0) }'
+}
+# The number of runs of 1 in a profile: lines of text in a row profile.
+bands() { grep -o '1\+' <<<"$1" | wc -l; }
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not take the screen"
+
+cd "$work"
+# A voice block of 2000 samples at time constant 255, the fastest rate a
+# file can state: 1000000 / (256 - 255) Hz.
+{
+    printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11'
+    printf '\x01\xd2\x07\x00\xff\x00'
+    head -c 2000 /dev/zero | tr '\0' '\200'
+    printf '\x00'
+} >fast.voc
+CORVANE_QT_INVENTORY=$inventory "$program" fast.voc >"$work/program.log" 2>&1 &
+program_pid=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' >/dev/null ||
+    fail "no window titled Corvane appeared"
+wait_for "$inventory" '^child STATIC "1000000" 6 .* visible'
+
+echo "== the About box's purpose line, wrapped"
+purpose="VOC. File Recorder/Player for the Creative Labs SoundBlaster"
+menu_pick '&About...' a
+wait_for "$inventory" '^window [0-9]+ "About Corvane" .* visible$'
+wait_for "$inventory" '^lines 102 '
+# Each line of the label as it shows it, one a line.
+lines=$(grep -E '^lines 102 ' "$inventory" | sed -E 's/^lines 102 //' | grep -oE '"[^"]*"' | tr -d '"')
+count=$(wc -l <<<"$lines")
+((count >= 2)) || fail "the purpose line shows as one line: $lines"
+[[ $(paste -sd' ' <<<"$lines") == "$purpose" ]] ||
+    fail "the lines are not the text broken at its spaces: $(paste -sd'|' <<<"$lines")"
+read -r x y w h < <(child_place "$inventory" STATIC 102)
+[[ -n ${h:-} ]] || fail "no purpose line in the inventory"
+for _ in $(seq 50); do
+    shot about_box
+    rows=$(dark_profile "$out_dir/about_box.png" "$x" "$y" "$w" "$h")
+    (($(bands "$rows") == count)) && break
+    sleep 0.1
+done
+(($(bands "$rows") == count)) || fail "$(bands "$rows") lines of text on the screen where $count are due"
+[[ $rows == 0* && $rows == *0 ]] || fail "a line is cut at the control's top or bottom (rows $rows)"
+columns=$(dark_profile "$out_dir/about_box.png" "$x" "$y" "$w" "$h" columns)
+[[ $columns == 0* && $columns == *0 ]] || fail "a line is cut at the control's left or right (columns $columns)"
+echo "$count lines: $(paste -sd'|' <<<"$lines")"
+xdotool key Return
+wait_gone "About Corvane"
+
+echo "PASS: what the user sees, on $DISPLAY; screenshots in $out_dir"
