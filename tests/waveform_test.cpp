@@ -294,6 +294,31 @@ TEST_F(Waveform, TheRateTextShowsWhatTheTimeConstantGives) {
     }
 }
 
+// Eight average widths hold the rate only where digits are no wider than
+// the average; the box takes the width of the widest rate, 1000000 Hz
+// (time constant 255, which a file may hold), where they are wider, so
+// the whole number shows.
+TEST_F(Waveform, TheRateBoxHoldsTheWidestRateWhole) {
+    struct Case {
+        const char* what;
+        int digit_width;  // the average is 7
+        int box_width;
+    } cases[] = {{"digits of the average width", 7, 8 * 7},
+                 {"digits one pixel wider", 8, 8 * 7},
+                 {"digits two pixels wider", 9, 7 * 9},
+                 {"digits twice as wide", 14, 7 * 14}};
+    LoadSamples(Bytes(10, 128), 255);
+    for (const Case& c : cases) {
+        host->drawing(hWnd).set_char_width("0123456789", c.digit_width);
+        Paint(640, 300);
+        EXPECT_EQ(RateText(), "1000000") << c.what;
+        RECT rate = PlaceOf(hwndstatic);
+        EXPECT_EQ(rate.left, 320) << c.what << ": the rate starts at the middle";
+        EXPECT_EQ(rate.right - rate.left, c.box_width) << c.what;
+        EXPECT_GE(rate.right - rate.left, host->drawing(hWnd).text_width("1000000")) << c.what;
+    }
+}
+
 TEST_F(Waveform, ABlockOfOtherDataGetsTheNoticeAndNothingElse) {
     Load(VocImage(8, 4, 0, Bytes(2, 0)));  // an extended block
     const std::string rate_before = RateText();

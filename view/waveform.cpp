@@ -100,7 +100,13 @@ void PaintWaveform(HDC hdc) {
     wsprintf(szbuffer, "%li", RateFromTimeConstant(n));
     SetWindowText(hwndstatic, szbuffer);
     int yrate = Pixel(twothirds - 3.5L * S);
-    MoveWindow(hwndstatic, half, yrate, 8 * xchar, ychar + 2, TRUE);
+    // Eight average widths hold seven digits only where digits are no wider
+    // than the average: the box is widened to the widest rate,
+    // 1000000 Hz (time constant 255), where this font's digits are wider.
+    int wrate = 8 * xchar;
+    int wwidest = LOWORD(GetTextExtent(hdc, "1000000", 7));
+    if (wwidest > wrate) wrate = wwidest;
+    MoveWindow(hwndstatic, half, yrate, wrate, ychar + 2, TRUE);
     TextOut(hdc, half - 15 * xchar, yrate, "Sampling Rate:", 14);
     int yfile = Pixel(twothirds - 5 * S);
     TextOut(hdc, half - 10 * xchar, yfile, "FILE:", 5);

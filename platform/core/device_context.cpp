@@ -4,6 +4,7 @@
 
 #include "device_context.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -180,6 +181,16 @@ BOOL GetTextMetrics(HDC hDC, TEXTMETRIC* lpMetrics) {
     tm.tmDigitizedAspectX = 96;
     tm.tmDigitizedAspectY = 96;
     return TRUE;
+}
+
+DWORD GetTextExtent(HDC hDC, LPCSTR lpString, int nCount) {
+    platform::DeviceContext* dc = find_context(hDC);
+    if (!dc || !lpString || nCount < 0) return 0;
+    std::size_t length = strnlen(lpString, static_cast<std::size_t>(nCount));
+    const int width = dc->surface->text_width(std::string_view(lpString, length));
+    const int height = dc->surface->font_metrics().height;
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(std::clamp(width, 0, 0xFFFF)),
+                    static_cast<WORD>(std::clamp(height, 0, 0xFFFF))));
 }
 
 BOOL TextOut(HDC hDC, int x, int y, LPCSTR lpString, int nCount) {

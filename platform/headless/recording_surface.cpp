@@ -51,7 +51,12 @@ void RecordingSurface::line(int x0, int y0, int x1, int y1, Rgb colour, const Cl
 }
 
 int RecordingSurface::text_width(std::string_view text) const {
-    return static_cast<int>(text.size()) * metrics_.average_char_width;
+    int width = 0;
+    for (char c : text) {
+        const int own = char_widths_[static_cast<unsigned char>(c)];
+        width += own ? own : metrics_.average_char_width;
+    }
+    return width;
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 # What a user sees of the program's text and frames on a real X server
 # (Xvfb) with a window manager (openbox), the program started with a
 # voice file: the About box's purpose line wrapped at word boundaries to
-# its control, every line whole on the screen.
+# its control, every line whole on the screen; the rate of time constant
+# 255, 1000000 Hz, whole on one line beside "Sampling Rate:".
 #
 # The Qt host's inventory says what each label shows; the screenshots,
 # kept in OUT_DIR, show that it is on the screen.
@@ -64,6 +65,23 @@ program_pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' >/dev/null ||
     fail "no window titled Corvane appeared"
 wait_for "$inventory" '^child STATIC "1000000" 6 .* visible'
+
+echo "== the fastest rate, whole"
+wait_for "$inventory" '^lines 6 '
+grep -qE '^lines 6 "1000000"$' "$inventory" ||
+    fail "the rate shows as $(grep -E '^lines 6 ' "$inventory" | sed -E 's/^lines 6 //'), not 1000000 on one line"
+read -r x y w h < <(child_place "$inventory" STATIC 6)
+[[ -n ${h:-} ]] || fail "no rate text in the inventory"
+for _ in $(seq 50); do
+    shot main_window_fast
+    columns=$(dark_profile "$out_dir/main_window_fast.png" "$x" "$y" "$w" "$h" columns)
+    [[ $columns == *1* ]] && break
+    sleep 0.1
+done
+[[ $columns == *1* ]] || fail "no rate on the screen"
+[[ $columns == 0* ]] || fail "the rate is cut at its box's left (columns $columns)"
+# Seven digits: seven runs of dark columns.
+(($(bands "$columns") == 7)) || fail "$(bands "$columns") digits on the screen, not 7 (columns $columns)"
 
 echo "== the About box's purpose line, wrapped"
 purpose="VOC. File Recorder/Player for the Creative Labs SoundBlaster"

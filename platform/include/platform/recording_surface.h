@@ -1,9 +1,12 @@
 // A drawing surface that records the calls made on it, for tests: the
 // headless host gives one to every window.  Text is measured as if every
-// character were the font's average width.
+// character were the font's average width, unless a test gives some
+// characters a width of their own (a proportional font's wider digits).
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/surface.h"
@@ -34,6 +37,10 @@ class RecordingSurface : public Surface {
     int contexts_opened() const { return contexts_opened_; }
     int open_contexts() const { return open_contexts_; }
     void set_font_metrics(const FontMetrics& metrics) { metrics_ = metrics; }
+    // Each of `characters` (single bytes) measures `width` pixels from now on.
+    void set_char_width(std::string_view characters, int width) {
+        for (char c : characters) char_widths_[static_cast<unsigned char>(c)] = width;
+    }
 
     void begin_drawing() override;
     void end_drawing() override;
@@ -46,6 +53,7 @@ class RecordingSurface : public Surface {
 
   private:
     FontMetrics metrics_;
+    std::array<int, 256> char_widths_{};  // 0: the average width
     std::vector<DrawOp> ops_;
     int contexts_opened_ = 0;
     int open_contexts_ = 0;

@@ -66,6 +66,9 @@ HDC GetDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
 
 BOOL GetTextMetrics(HDC hDC, TEXTMETRIC* lpMetrics);
+// The size of nCount characters in the context's font: the width in the
+// low word, the height in the high word; 0 for no context.
+DWORD GetTextExtent(HDC hDC, LPCSTR lpString, int nCount);
 // Draws nCount characters with the top-left of the first character cell at
 // (x, y), on the context's background colour.
 BOOL TextOut(HDC hDC, int x, int y, LPCSTR lpString, int nCount);
