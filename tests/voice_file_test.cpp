@@ -147,12 +147,72 @@ TEST_F(VoiceFiles, VocOpenedAndSavedAgainGivesBackItsBytesWithTheSettingsLastSet
     EXPECT_EQ(host.message_boxes().size(), 0u);
 }
 
-TEST_F(VoiceFiles, VocSavedAsSndWritesTheSamplesOfItsFirstBlock) {
-    const Bytes first = Samples(200);
-    write_file("in.voc", VocFile(VoiceBlock(156, 0, first) + Block(2, Samples(300, 2)) + Bytes{0}));
-    ASSERT_EQ(Open("in.voc", true), 1);
-    ASSERT_EQ(SaveAs("first.snd", false), 1);
-    EXPECT_EQ(read_file("first.snd"), first);
+// A ".SND" save writes the voice: the first block's samples and those of
+// the continuation blocks that follow it (ffmpeg cuts every voice it writes
+// into them), each only as far as the file holds it; a ".VOC" save writes
+// the file as it was read.
+TEST_F(VoiceFiles, VocSavedAsSndWritesItsFirstBlockAndTheContinuationsAfterIt) {
+    const Bytes a = Samples(200), b = Samples(300, 2), c = Samples(7, 3);
+    // A continuation block whose length says 300 bytes, of which the file
+    // holds the first 40.
+    const Bytes cut = Bytes{2, 44, 1, 0} + Bytes(b.begin(), b.begin() + 40);
+    struct Case {
+        const char* what;
+        Bytes blocks;
+        Bytes saved;
+    } cases[] = {
+        {"continuations", VoiceBlock(156, 0, a) + Block(2, b) + Block(2, c) + Bytes{0}, a + b + c},
+        {"one block alone", VoiceBlock(156, 0, a) + Bytes{0}, a},
+        {"an empty continuation between", VoiceBlock(156, 0, a) + Block(2, {}) + Block(2, c) + Bytes{0},
+         a + c},
+        {"a marker ends the voice", VoiceBlock(156, 0, a) + Block(4, {1, 0}) + Block(2, b) + Bytes{0}, a},
+        {"a silence ends the voice",
+         VoiceBlock(156, 0, a) + Block(3, {9, 0, 156}) + Block(2, b) + Bytes{0}, a},
+        {"another voice block ends it", VoiceBlock(156, 0, a) + VoiceBlock(156, 0, b) + Bytes{0}, a},
+        {"no terminator", VoiceBlock(156, 0, a) + Block(2, c), a + c},
+        {"a continuation cut off by the file's end", VoiceBlock(156, 0, a) + cut, a + Bytes(b.begin(), b.begin() + 40)},
+        {"a continuation header cut off", VoiceBlock(156, 0, a) + Bytes{2, 9}, a},
+        {"a voice block without samples and a continuation", VoiceBlock(156, 0, {}) + Block(2, c) + Bytes{0},
+         c},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Bytes file = VocFile(k.blocks);
+        write_file("in.voc", file);
+        ASSERT_EQ(Open("in.voc", true), 1);
+        ASSERT_EQ(SaveAs("voice.snd", false), 1);
+        EXPECT_EQ(read_file("voice.snd"), k.saved);
+        bDataSaved = 0;
+        ASSERT_EQ(SaveAs("again.voc", true), 1);
+        EXPECT_EQ(read_file("again.voc"), file);
+        New();
+    }
+    EXPECT_EQ(host.message_boxes().size(), 0u);
+}
+
+TEST_F(VoiceFiles, TheLargestVoiceInContinuationsSavesWholeAsSnd) {
+    // A ".VOC" file of 65,535 bytes: a voice block and continuations of
+    // 4,000 samples each up to the end (the last one cut off by it).
+    Bytes blocks = VoiceBlock(131, 0, Samples(4000));
+    Bytes voice = Samples(4000);
+    for (unsigned k = 2; 26 + blocks.size() + 4 + 4000 <= 65535; ++k) {
+        const Bytes more = Samples(4000, k);
+        blocks = blocks + Block(2, more);
+        voice = voice + more;
+    }
+    const std::size_t left = 65535 - 26 - blocks.size() - 4;
+    const Bytes last = Samples(left, 99);
+    blocks = blocks + Bytes{2, 0xA0, 0x0F, 0} + last;
+    voice = voice + last;
+    ASSERT_EQ(VocFile(blocks).size(), 65535u);
+    write_file("big.voc", VocFile(blocks));
+    ASSERT_EQ(Open("big.voc", true), 1);
+    ASSERT_EQ(SaveAs("big.snd", false), 1);
+    EXPECT_EQ(read_file("big.snd"), voice);
+    EXPECT_LE(voice.size(), 65503u);
+    // And it opens again as the ".SND" it is.
+    ASSERT_EQ(Open("big.snd", false), 1);
+    EXPECT_EQ(Image(32, static_cast<WORD>(voice.size())), voice);
 }
 
 // ---------------------------------------------------------------------------

@@ -242,6 +242,60 @@ TEST_F(Waveform, ABlockClaimingMoreThanTheImageHoldsIsReadOnlyInsideIt) {
     EXPECT_EQ(trace.lines.size(), 1u + 2 * 600);
 }
 
+TEST_F(Waveform, TheVoiceGoesOnInTheContinuationBlocksAfterTheFirst) {
+    // 1,024 samples in the voice block and 2,284 in two continuations, as
+    // ffmpeg cuts a voice: the graph shows all 3,308, five to a column.
+    Bytes samples(3308);
+    for (int k = 0; k < 3308; ++k) samples[k] = static_cast<unsigned char>(60 + k * 7 % 131);
+    samples[2999] = 255;  // in the last column drawn, in the second continuation
+    samples[1500] = 0;    // in the first continuation
+    auto block = [&](BYTE type, int from, int to, Bytes head) {
+        const LONG length = static_cast<LONG>(head.size()) + (to - from);
+        Bytes out = {type, static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8), 0};
+        out.insert(out.end(), head.begin(), head.end());
+        out.insert(out.end(), samples.begin() + from, samples.begin() + to);
+        return out;
+    };
+    Bytes image = VocImage(kVoiceBlock, 1026, 131, Bytes(samples.begin(), samples.begin() + 1024));
+    image.pop_back();  // the terminator goes after the continuations
+    for (const Bytes& more : {block(2, 1024, 2048, {}), block(2, 2048, 3308, {})})
+        image.insert(image.end(), more.begin(), more.end());
+    image.push_back(0);
+    Load(image);
+    Trace trace = Paint(640, 300);
+    ExpectTrace(trace, POINT{40, 248}, ExpectedTrace(640, 300, samples));
+    EXPECT_EQ(trace.lines.back().to.y, 198) << "the 255 of the last continuation";
+
+    // A marker between ends the voice: only the first block is drawn.
+    TearDown();
+    SetUp();
+    image = VocImage(kVoiceBlock, 1026, 131, Bytes(samples.begin(), samples.begin() + 1024));
+    image.pop_back();
+    for (const Bytes& more : {Bytes{4, 2, 0, 0, 1, 0}, block(2, 1024, 3308, {})})
+        image.insert(image.end(), more.begin(), more.end());
+    image.push_back(0);
+    Load(image);
+    trace = Paint(640, 300);
+    ExpectTrace(trace, POINT{40, 248},
+                ExpectedTrace(640, 300, Bytes(samples.begin(), samples.begin() + 1024)));
+}
+
+TEST_F(Waveform, AContinuationClaimingMoreThanTheImageHoldsIsReadOnlyInsideIt) {
+    Bytes first(300, 90), more(100, 160);
+    more[99] = 255;
+    Bytes image = VocImage(kVoiceBlock, 302, 131, first);
+    image.pop_back();
+    // It says 60,000 bytes; 100 are there, and nothing after them.
+    image.insert(image.end(), {2, 0x60, 0xEA, 0});
+    image.insert(image.end(), more.begin(), more.end());
+    Load(image);
+    Trace trace;
+    ASSERT_NO_THROW(trace = Paint(640, 300));
+    Bytes voice = first;
+    voice.insert(voice.end(), more.begin(), more.end());
+    ExpectTrace(trace, POINT{40, 248}, ExpectedTrace(640, 300, voice));
+}
+
 TEST_F(Waveform, TheFileAndRateLinesAndTheControlsStandAboveTheGraph) {
     LoadSamples(Bytes(100, 128), 166);
     lSamplingRate = 12345;

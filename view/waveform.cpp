@@ -22,6 +22,7 @@ constexpr WORD SAMPLECHUNK = 1024;
 int DrawGraph(HDC hdc) {
     BYTE abChunk[SAMPLECHUNK];
     LONG lChunkStart = 0, lChunkBytes = 0;
+    SAMPLEREADER reader;
 
     WORD xoffset = static_cast<WORD>(static_cast<long double>(xsize) * static_cast<long double>(0.0625));
     WORD yoffset = static_cast<WORD>(static_cast<long double>(ysize) *
@@ -36,19 +37,15 @@ int DrawGraph(HDC hdc) {
     LineTo(hdc, xoffset - 1, static_cast<short>(ysize - 1));
     MoveTo(hdc, xoffset, static_cast<short>(yoffset + (ysize - yoffset) / 2 - 1));
 
-    LONG lLength = spDataBlockHeader->LoBlkLength + 65536L * spDataBlockHeader->HiBlkLength;
-    LONG lSamples = lLength - 2;
-    // The length is the file's word: only samples inside the image, and
-    // inside the 64 KB its selector reaches, are read.
-    LONG lImageBytes = static_cast<LONG>(GlobalSize(bpDataBytes.selector()));
-    if (lImageBytes > 65536L) lImageBytes = 65536L;
-    LONG lPresent = lImageBytes - bpDataBytes.offset();
-    if (lSamples > lPresent) lSamples = lPresent;
+    // The first block's samples and its continuations', as far as the
+    // image holds them: the lengths are the file's word.
+    LONG lSamples = VoiceSampleCount();
     float range = static_cast<float>(lSamples);
     if (range <= 0) return 0;
     // A client area without width has no columns to divide among.
     if (width == 0) return 0;
 
+    StartSamples(&reader);
     WORD a = static_cast<WORD>(static_cast<long double>(range) / width);
     if (a == 0) a = 1;
     LONG lHeight = ysize - yoffset;
@@ -56,10 +53,11 @@ int DrawGraph(HDC hdc) {
         BYTE min = 255, max = 0;
         for (WORD j = 0; j < a; j++) {
             LONG lSample = static_cast<LONG>(i) * a + j;
+            // The samples are read in order, each once.
             if (lSample >= lChunkStart + lChunkBytes) {
                 lChunkStart = lSample;
-                lChunkBytes = lSamples - lSample < SAMPLECHUNK ? lSamples - lSample : SAMPLECHUNK;
-                _fmemcpy(abChunk, bpDataBytes + lChunkStart, static_cast<std::size_t>(lChunkBytes));
+                lChunkBytes = ReadSamples(&reader, abChunk, SAMPLECHUNK);
+                if (lChunkBytes == 0) return 0;
             }
             BYTE data = abChunk[lSample - lChunkStart];
             if (data > max) max = data;

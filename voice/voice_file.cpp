@@ -85,23 +85,31 @@ int ReadVoiceFile() {
     return 1;
 }
 
-// The samples of the first block that a ".SND" save writes: its length
-// less the time constant and packing bytes, and no more than the image's
-// block holds after the first sample (a ".VOC" file may claim more).
-static WORD SndSampleCount() {
-    LONG lSamples = MAKELONG(spDataBlockHeader->LoBlkLength, spDataBlockHeader->HiBlkLength) - 2;
-    LONG lHeld = static_cast<LONG>(GlobalSize(wDataSelector)) - bpDataBytes.offset();
+// Writes the voice's samples, as a ".SND" file holds them: the first
+// block's and its continuations', at most SND_MAX_SAMPLES (as many as an
+// image can hold); 1 when every byte was written.
+static int WriteSamples(HFILE hFile) {
+    SAMPLERUN run;
+    LONG lWritten = 0;
 
-    if (lSamples > lHeld) lSamples = lHeld;
-    return lSamples > 0 ? static_cast<WORD>(lSamples) : 0;
+    for (int bMore = FirstSampleRun(&run); bMore; bMore = NextSampleRun(&run)) {
+        LONG lCount = run.lCount;
+        if (lCount > SND_MAX_SAMPLES - lWritten) lCount = SND_MAX_SAMPLES - lWritten;
+        if (lCount <= 0) continue;
+        WORD wCount = static_cast<WORD>(lCount);
+        FarPtr<char> lpBytes = MAKELP<char>(spDataBlockHeader.selector(), static_cast<WORD>(run.lOffset));
+        if (_lwrite(hFile, lpBytes, wCount) != wCount) return 0;
+        lWritten += lCount;
+    }
+    return 1;
 }
 
 int WriteVoiceData() {
     char szFullFileName[2 * PATHCHARS];
     OFSTRUCT of;
     HFILE hFile;
-    FarPtr<char> lpBytes;
-    WORD wCount, wWritten;
+    WORD wCount;
+    int bWritten;
 
     // Only a voice block has samples; bpDataBytes was never set for any
     // other first block.  Refused before the file is touched.
@@ -122,16 +130,14 @@ int WriteVoiceData() {
         return 0;
     }
     if (bVocFile) {
-        lpBytes = lpVoiceData;
         wCount = static_cast<WORD>(lFileLength % 65536);
+        bWritten = _lwrite(hFile, lpVoiceData, wCount) == wCount;
     } else {
-        lpBytes = bpDataBytes.as<char>();
-        wCount = SndSampleCount();
+        bWritten = WriteSamples(hFile);
     }
-    wWritten = _lwrite(hFile, lpBytes, wCount);
     // The file layer replaces the old file only at a close that found every
     // write complete, so a failed save leaves the old file as it was.
-    if (_lclose(hFile) != 0 || wWritten != wCount) {
+    if (_lclose(hFile) != 0 || !bWritten) {
         FileError("Error writing file %s");
         return 0;
     }

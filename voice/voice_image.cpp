@@ -93,6 +93,82 @@ int RecordData() {
     return 1;
 }
 
+// The image's bytes that its selector reaches.
+static LONG ImageBytes() {
+    LONG lBytes = static_cast<LONG>(GlobalSize(spDataBlockHeader.selector()));
+    return lBytes > 65536L ? 65536L : lBytes;
+}
+
+// A block's samples from lOffset on, lLength of them by its header, as far
+// as the image holds them.
+static void TakeRun(SAMPLERUN* pRun, LONG lOffset, LONG lLength) {
+    LONG lHeld = ImageBytes() - lOffset;
+    pRun->lOffset = lOffset;
+    pRun->lCount = lLength < 0 ? 0 : lLength;
+    pRun->lNext = lOffset + lLength;
+    if (lHeld < 0) lHeld = 0;
+    if (pRun->lCount > lHeld) {
+        // Cut off by the image's end: nothing follows.
+        pRun->lCount = lHeld;
+        pRun->lNext = ImageBytes();
+    }
+}
+
+int FirstSampleRun(SAMPLERUN* pRun) {
+    if (spDataBlockHeader->BlkType != 1) return 0;
+    LONG lLength = MAKELONG(spDataBlockHeader->LoBlkLength, spDataBlockHeader->HiBlkLength);
+    LONG lBlock = spDataBlockHeader.offset();
+    // The samples follow the time constant and packing bytes, which the
+    // length counts.
+    TakeRun(pRun, lBlock + VOICE_BLOCK_HEADER_BYTES, lLength - 2);
+    return 1;
+}
+
+int NextSampleRun(SAMPLERUN* pRun) {
+    LONG lBlock = pRun->lNext;
+    // A continuation's header is its type and its 24-bit length.
+    if (lBlock + 4 > ImageBytes()) return 0;
+    FarPtr<BYTE> pbHeader = MAKELP<BYTE>(spDataBlockHeader.selector(), static_cast<WORD>(lBlock));
+    if (pbHeader[0] != 2) return 0;
+    LONG lLength = pbHeader[1] | static_cast<LONG>(pbHeader[2]) << 8 | static_cast<LONG>(pbHeader[3]) << 16;
+    TakeRun(pRun, lBlock + 4, lLength);
+    return 1;
+}
+
+LONG VoiceSampleCount() {
+    SAMPLERUN run;
+    LONG lSamples = 0;
+
+    for (int bMore = FirstSampleRun(&run); bMore; bMore = NextSampleRun(&run)) lSamples += run.lCount;
+    return lSamples;
+}
+
+void StartSamples(SAMPLEREADER* pReader) {
+    pReader->bMore = FirstSampleRun(&pReader->run);
+    pReader->lRead = 0;
+}
+
+WORD ReadSamples(SAMPLEREADER* pReader, BYTE* pbOut, WORD wCount) {
+    WORD wDone = 0;
+
+    while (wDone < wCount && pReader->bMore) {
+        LONG lLeft = pReader->run.lCount - pReader->lRead;
+        if (lLeft <= 0) {
+            pReader->bMore = NextSampleRun(&pReader->run);
+            pReader->lRead = 0;
+            continue;
+        }
+        WORD wTake = lLeft < wCount - wDone ? static_cast<WORD>(lLeft) : static_cast<WORD>(wCount - wDone);
+        _fmemcpy(pbOut + wDone,
+                 MAKELP<char>(spDataBlockHeader.selector(),
+                              static_cast<WORD>(pReader->run.lOffset + pReader->lRead)),
+                 wTake);
+        pReader->lRead += wTake;
+        wDone = static_cast<WORD>(wDone + wTake);
+    }
+    return wDone;
+}
+
 void ResetVoiceImageState() {
     dwDosMemoryData = 0;
     wDataSelector = hDosMemoryData = 0;

@@ -78,6 +78,36 @@ constexpr LONG MINSAMPLINGRATE = RateFromTimeConstant(0);
 constexpr LONG MAXSAMPLINGRATE = RateFromTimeConstant(MAXTIMECONSTANT);
 static_assert(MINSAMPLINGRATE == 3906 && MAXSAMPLINGRATE == 22222);
 
+// The voice's samples, as the graph draws them and a ".SND" save writes
+// them: those of the first block, a voice block, and then those of each
+// continuation block (type 2) that follows it, one right after another, as
+// a voice that goes on in them (every ".VOC" writer that cuts its samples
+// into blocks does so).  Any other block ends the voice.  Every block is
+// taken only as far as the image, and the 64 KB its selector reaches,
+// holds it; a block cut off there is the voice's last.
+struct SAMPLERUN {
+    LONG lOffset;  // image offset of the run's first sample
+    LONG lCount;   // the run's samples
+    LONG lNext;    // image offset of the block after it
+};
+// The first block's samples; 0 when the first block is no voice block.
+int FirstSampleRun(SAMPLERUN* pRun);
+// The samples of the continuation block after pRun's; 0 when the voice ends.
+int NextSampleRun(SAMPLERUN* pRun);
+// All of the voice's samples, over its runs.
+LONG VoiceSampleCount();
+
+// Reads the voice's samples in order, a piece at a time.
+struct SAMPLEREADER {
+    SAMPLERUN run;
+    LONG lRead;  // of the current run
+    int bMore;   // the run is one of the voice's
+};
+void StartSamples(SAMPLEREADER* pReader);
+// Copies up to wCount of the next samples to pbOut; returns how many came,
+// fewer only at the voice's end.
+WORD ReadSamples(SAMPLEREADER* pReader, BYTE* pbOut, WORD wCount);
+
 // Checks a freshly read ".VOC" image, or wraps ".SND" samples read to image
 // offset 32 in a header of its own.  Returns 1 when the image is usable; 0
 // when it was rejected, reported and released.
