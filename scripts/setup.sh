@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libsoxr-dev
 if [[ $mode == test || $mode == bench ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils
                sox libsox-fmt-pulse ffmpeg openbox desktop-file-utils clang dbus-daemon
-               pipewire wireplumber pipewire-pulse sndfile-programs)
+               pipewire wireplumber pipewire-pulse sndfile-programs python3-pyatspi
+               at-spi2-core)
 fi
 
 missing=()

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/screen_text.h"
 #include "window_fixture.h"
 
 namespace {
@@ -222,6 +226,70 @@ TEST_F(Painting, ADestroyedWindowsContextsAreClosed) {
     DestroyWindow(child);
     EXPECT_EQ(host.drawing(child).open_contexts(), 0);
     EXPECT_FALSE(TextOut(hdc, 0, 0, "x", 1));
+}
+
+// The text a screen reader reads off a window: what a fill or an opaque
+// text covers goes, text drawn again at its place replaces it, text
+// clipped away entirely was never drawn, and a paint that erases only a
+// part keeps the rest.
+TEST_F(Painting, TheTextReadOffAWindowIsWhatItsDrawingLeftShowing) {
+    auto read = [this] {
+        std::vector<std::string> texts;
+        for (const platform::ScreenLine& line : platform::screen_lines(top)) texts.push_back(line.text);
+        return texts;
+    };
+    using Lines = std::vector<std::string>;
+    HDC hdc = GetDC(top);
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    const int h = tm.tmHeight;
+    TextOut(hdc, 10, 10, "FILE:", 5);
+    TextOut(hdc, 60, 10, "ONE.VOC", 7);
+    TextOut(hdc, 10, 40, "Rate:", 5);
+    ReleaseDC(top, hdc);
+    EXPECT_EQ(read(), (Lines{"FILE: ONE.VOC", "Rate:"}));
+
+    struct Case {
+        const char* what;
+        void (*draw)(HDC);
+        Lines left;
+    } cases[] = {
+        {"drawn again at its place",
+         [](HDC dc) { TextOut(dc, 60, 10, "TWO.VOC", 7); }, {"FILE: TWO.VOC", "Rate:"}},
+        {"a fill over part of it",
+         [](HDC dc) {
+             RECT r{12, 45, 14, 47};
+             FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+         },
+         {"FILE: TWO.VOC"}},
+        {"a fill beside it",
+         [](HDC dc) {
+             RECT r{0, 100, 200, 120};
+             FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+         },
+         {"FILE: TWO.VOC"}},
+        {"an opaque text over it",
+         [](HDC dc) { TextOut(dc, 8, 10, "X", 1); }, {"X TWO.VOC"}},
+    };
+    for (const Case& c : cases) {
+        hdc = GetDC(top);
+        c.draw(hdc);
+        ReleaseDC(top, hdc);
+        EXPECT_EQ(read(), c.left) << c.what;
+    }
+
+    // A paint of the lower part erases and redraws only there.
+    RECT lower{0, 30, 200, 80};
+    InvalidateRect(top, &lower, TRUE);
+    PAINTSTRUCT ps;
+    hdc = BeginPaint(top, &ps);
+    TextOut(hdc, 10, 10, "hidden", 6);  // wholly outside the part painted
+    TextOut(hdc, 10, 40, "Rate:", 5);
+    EndPaint(top, &ps);
+    EXPECT_EQ(read(), (Lines{"X TWO.VOC", "Rate:"}));
+    const std::vector<platform::ScreenLine> lines = platform::screen_lines(top);
+    EXPECT_EQ(lines[1].rect.top, 40);
+    EXPECT_EQ(lines[1].rect.bottom, 40 + h);
 }
 
 }  // namespace

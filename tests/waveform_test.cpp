@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/input.h"
+#include "platform/screen_text.h"
 #include "platform/window_view.h"
 #include "program_fixture.h"
 #include "state/shared.h"
@@ -484,6 +485,57 @@ TEST_F(Waveform, ScrollingWithoutAVoiceBlockChangesNothing) {
         EXPECT_EQ(RateText(), "8000");
         EXPECT_EQ(bDataSaved, 1);
     }
+}
+
+// What a screen reader reads of the view: the drawn lines, the rate text
+// on its caption's line, the bar named by that caption; each following the
+// program as the rate and the file change, and the host told of it.
+TEST_F(Waveform, AScreenReaderReadsTheLinesAndNamesTheBarAndFollowsThem) {
+    auto lines_of = [this] {
+        std::vector<std::string> texts;
+        for (const platform::ScreenLine& line : platform::screen_lines(hWnd)) texts.push_back(line.text);
+        return texts;
+    };
+    using Lines = std::vector<std::string>;
+    LoadSamples(Bytes(100, 128), 166);
+    Paint(640, 300);
+    EXPECT_EQ(lines_of(), (Lines{"FILE: TAKE1.VOC", "Sampling Rate: 11111", "255-", "128-", "0_"}));
+    EXPECT_EQ(platform::accessible_name(hwndscroll), "Sampling Rate");
+    EXPECT_EQ(platform::accessible_name(hwndstatic), "11111");
+    EXPECT_EQ(platform::accessible_name(hwndbutton[0]), "Play");
+    const platform::ScreenLine file = platform::screen_lines(hWnd)[0];
+    EXPECT_EQ(file.rect.left, 320 - 10 * 7);
+    EXPECT_EQ(file.rect.top, 115);
+
+    // A step of the bar sets the rate text without a paint of the window.
+    host->clear_changes();
+    SendMessage(hWnd, WM_HSCROLL, SB_LINEDOWN, MAKELONG(0, hwndscroll));
+    EXPECT_EQ(lines_of()[1], "Sampling Rate: 11235");  // 1000000 / (256 - 167)
+    auto told = [this](HWND hwnd) {
+        for (const auto& [changed, what] : host->changes())
+            if (changed == hwnd && (what & platform::WindowChange::ScreenText)) return true;
+        return false;
+    };
+    EXPECT_TRUE(told(hWnd)) << "the window's lines changed";
+    EXPECT_TRUE(told(hwndscroll)) << "its children's names may have";
+
+    // Another file: its name on the file line, nothing of the old one.
+    std::strcpy(szFileName, "SECOND.SND");
+    host->clear_changes();
+    Paint(640, 300);
+    EXPECT_EQ(lines_of()[0], "FILE: SECOND.SND");
+    EXPECT_TRUE(told(hWnd));
+    // The same paint again changes nothing the reader hears of.
+    host->clear_changes();
+    Paint(640, 300);
+    EXPECT_FALSE(told(hWnd));
+
+    // A block the view cannot show: only the notice is read, and the bar,
+    // with no caption drawn above it, has no name.
+    Load(VocImage(8, 4, 0, Bytes(2, 0)));
+    Paint(640, 300);
+    EXPECT_EQ(lines_of(), (Lines{"This file contains data other than", "simple voice data and cannot be edited."}));
+    EXPECT_EQ(platform::accessible_name(hwndscroll), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "screen_text.h"
 #include "window_events.h"
 #include "window_manager.h"
 
@@ -119,8 +120,10 @@ bool close_context(HDC hdc) {
     auto it = contexts().find(hdc);
     if (it == contexts().end()) return false;
     Surface* surface = it->second.surface;
+    const HWND hwnd = it->second.hwnd;
     contexts().erase(it);
     surface->end_drawing();
+    screen_text_settled(hwnd);
     return true;
 }
 
@@ -201,8 +204,10 @@ BOOL TextOut(HDC hDC, int x, int y, LPCSTR lpString, int nCount) {
     std::size_t length = strnlen(lpString, static_cast<std::size_t>(nCount));
     std::optional<platform::Rgb> background;
     if (dc->background_mode == OPAQUE) background = platform::to_rgb(dc->background_colour);
-    dc->surface->text_out(x, y, std::string_view(lpString, length),
-                          platform::to_rgb(dc->text_colour), background, dc->clip);
+    const std::string_view text(lpString, length);
+    dc->surface->text_out(x, y, text, platform::to_rgb(dc->text_colour), background, dc->clip);
+    platform::record_text(dc->hwnd, x, y, dc->surface->text_width(text),
+                          dc->surface->font_metrics().height, text, background.has_value(), dc->clip);
     return TRUE;
 }
 
@@ -229,6 +234,7 @@ int FillRect(HDC hDC, const RECT* lpRect, HBRUSH hBrush) {
     std::optional<platform::Rgb> colour = platform::brush_colour(hBrush);
     if (!colour) return 0;
     dc->surface->fill_rect(*lpRect, *colour, dc->clip);
+    platform::cover_text(dc->hwnd, *lpRect, dc->clip);
     return 1;
 }
 

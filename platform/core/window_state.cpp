@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "painting.h"
+#include "screen_text.h"
 #include "platform/input.h"
 #include "string_params.h"
 #include "win16/dialog.h"
@@ -172,6 +173,7 @@ void set_window_text(HWND hwnd, const char* text) {
     if (value == window->text) return;
     window->text = std::move(value);
     notify_changed(hwnd, WindowChange::Text);
+    child_text_changed(hwnd);
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 
 #include "platform/dialog_input.h"
+#include "platform/screen_text.h"
 #include "platform/window_view.h"
 #include "win16/dialog.h"
 #include "window_mirror.h"
@@ -76,6 +77,12 @@ void ChildMirror::sync(WindowChange what) {
             widget_->setFocus(Qt::OtherFocusReason);
         else if (!GetFocus())
             widget_->clearFocus();
+    }
+    // The name a screen reader gives the control is the core's; a control
+    // the core names nothing keeps what Qt finds for it.
+    if (what & (WindowChange::Text | WindowChange::ScreenText)) {
+        const QString name = QString::fromUtf8(accessible_name(hwnd_).c_str());
+        if (name != widget_->accessibleName()) widget_->setAccessibleName(name);
     }
     sync_control(what, *view);
 }

@@ -16,6 +16,11 @@ class PaintedChildMirror : public ChildMirror {
     PaintedChildMirror(HWND hwnd, ClientArea* area) : ChildMirror(hwnd, area), area_(area) {}
     Surface* surface() override { return &area_->surface(); }
 
+  protected:
+    void sync_control(WindowChange what, const WindowView&) override {
+        if (what & WindowChange::ScreenText) area_->read_screen_text();
+    }
+
   private:
     ClientArea* area_;
 };

@@ -10,11 +10,13 @@ namespace platform {
 
 ClientArea::ClientArea(HWND hwnd, QWidget* parent, std::function<void(QSize)> resized,
                        std::function<void()> painted)
-    : QWidget(parent), resized_(std::move(resized)), painted_(std::move(painted)) {
+    : QWidget(parent), hwnd_(hwnd), resized_(std::move(resized)), painted_(std::move(painted)) {
     // The image is all there is to show: no background erase by Qt.
     setAttribute(Qt::WA_OpaquePaintEvent);
     surface_ = std::make_unique<PainterSurface>(hwnd, this);
 }
+
+ClientArea::~ClientArea() = default;
 
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter p(this);

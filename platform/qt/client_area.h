@@ -1,12 +1,16 @@
 // The client area of a mirrored window: shows the window's backing image
-// and reports its size to the host, which passes it on to the core.
+// and reports its size to the host, which passes it on to the core.  To a
+// screen reader it holds, beside its controls, the lines of text the core
+// read off its drawing (platform/screen_text.h), as screen_reader.cpp exposes them.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "painter_surface.h"
+#include "platform/screen_text.h"
 
 namespace platform {
 
@@ -17,8 +21,14 @@ class ClientArea : public QWidget {
     // event that showed the program's drawing.
     ClientArea(HWND hwnd, QWidget* parent, std::function<void(QSize)> resized,
                std::function<void()> painted);
+    ~ClientArea() override;
 
     PainterSurface& surface() { return *surface_; }
+
+    // The window's lines as the core has them now; a screen reader hears
+    // of the change.
+    void read_screen_text();
+    const std::vector<ScreenLine>& screen_lines() const { return lines_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,9 +38,11 @@ class ClientArea : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    HWND hwnd_;
     std::unique_ptr<PainterSurface> surface_;
     std::function<void(QSize)> resized_;
     std::function<void()> painted_;
+    std::vector<ScreenLine> lines_;
 };
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include "platform/device_messages.h"
 #include "platform/input.h"
 #include "platform/window_view.h"
+#include "screen_reader.h"
 #include "top_level_mirror.h"
 
 namespace platform {
@@ -27,6 +28,7 @@ namespace platform {
 struct QtHost::Impl {
     explicit Impl(const char* program_name) : name(program_name), app(argc, argv) {
         QApplication::setQuitOnLastWindowClosed(false);
+        install_screen_reader_support();
         services.client_resized = [this](HWND hwnd, QSize size) { pending_resizes[hwnd] = size; };
         services.painted = [this](HWND hwnd) { first_paint.painted(hwnd); };
     }

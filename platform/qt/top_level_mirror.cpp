@@ -112,6 +112,7 @@ void TopLevelMirror::sync(WindowChange what) {
         if (menu_bar_) menu_bar_->setEnabled(view->enabled);
     }
     if (what & WindowChange::Menu) build_menu_bar();
+    if (what & WindowChange::ScreenText) client_->read_screen_text();
 }
 
 Size TopLevelMirror::show(int show_command, Size client) {

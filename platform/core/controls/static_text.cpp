@@ -88,17 +88,4 @@ std::optional<StaticView> static_view(HWND hwnd) {
     return view;
 }
 
-std::string shown_static_text(std::string_view text, bool mnemonics) {
-    if (!mnemonics) return std::string(text);
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') shown += '&', ++i;
-            continue;
-        }
-        shown += text[i];
-    }
-    return shown;
-}
-
 }  // namespace platform

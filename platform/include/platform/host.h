@@ -27,6 +27,10 @@ enum class WindowChange : unsigned {
     Control = 1u << 4,  // the control's own state (scroll range and position, ...)
     Menu = 1u << 5,     // the menu bar was redrawn (DrawMenuBar)
     Focus = 1u << 6,    // the window got or lost the focus
+    // The text drawn in its client area as a screen reader reads it
+    // (platform/screen_text.h); sent to the children too, whose names may
+    // come from it.
+    ScreenText = 1u << 7,
 };
 constexpr WindowChange operator|(WindowChange a, WindowChange b) {
     return static_cast<WindowChange>(static_cast<unsigned>(a) | static_cast<unsigned>(b));

@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+# Reads and drives the program over the accessibility bus (AT-SPI), as a
+# screen reader does.  Run with Debian's own python3, which has pyatspi.
+#
+#   atspi_probe.py dump                 every object of the program: role|name
+#   atspi_probe.py wait ROLE NAME...    until an object of each ROLE|NAME
+#                                       pair shows (10 s), else exit 1
+#   atspi_probe.py press NAME           a push button's action (its click)
+#
+# The program is the application named "corvane" on the bus.
+import sys
+import time
+
+import pyatspi
+
+
+def program():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "corvane":
+            return app
+    return None
+
+
+def objects(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from objects(child)
+
+
+def listing():
+    app = program()
+    if app is None:
+        return []
+    try:
+        return [(o.getRoleName(), o.name, o) for o in objects(app)]
+    except Exception:  # the tree changed under the walk: read it again
+        return []
+
+
+def main(argv):
+    if argv[0] == "dump":
+        for role, name, _ in listing():
+            print(f"{role}|{name}")
+        return 0
+    if argv[0] == "wait":
+        wanted = list(zip(argv[1::2], argv[2::2]))
+        deadline = time.monotonic() + 10
+        while True:
+            have = {(role, name) for role, name, _ in listing()}
+            missing = [w for w in wanted if w not in have]
+            if not missing:
+                return 0
+            if time.monotonic() > deadline:
+                print("missing: " + ", ".join(f"{r}|{n}" for r, n in missing))
+                for role, name in sorted(have):
+                    print(f"  have {role}|{name}")
+                return 1
+            time.sleep(0.1)
+    if argv[0] == "press":
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            for role, name, node in listing():
+                if role == "push button" and name == argv[1]:
+                    action = node.queryAction()
+                    for i in range(action.nActions):
+                        if action.getName(i) in ("Press", "press", "click"):
+                            action.doAction(i)
+                            return 0
+                    action.doAction(0)
+                    return 0
+            time.sleep(0.1)
+        print(f"no push button {argv[1]!r}")
+        return 1
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
