@@ -141,6 +141,46 @@ TEST_F(Controls, TheUsersScrollActionsOnlyTellTheParent) {
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 131);
 }
 
+// A bar's parts along it, as Windows lays them out: square arrow boxes at
+// the ends, a square thumb in the trough in proportion to the position.
+TEST_F(Controls, AScrollBarsPartsLieWhereWindowsPutsThem) {
+    using platform::Span;
+    struct Case {
+        const char* what;
+        int length, thickness, min, max, pos;
+        Span line_up, line_down, trough;
+        std::optional<Span> thumb;
+        Span page_up, page_down;
+    } cases[] = {
+        {"at the start", 400, 16, 0, 211, 0, {0, 16}, {384, 400}, {16, 384}, Span{16, 32}, {16, 16}, {32, 384}},
+        {"at the end", 400, 16, 0, 211, 211, {0, 16}, {384, 400}, {16, 384}, Span{368, 384}, {16, 368}, {384, 384}},
+        {"in proportion, truncated", 400, 16, 0, 211, 131, {0, 16}, {384, 400}, {16, 384},
+         Span{16 + 131 * 352 / 211, 16 + 131 * 352 / 211 + 16}, {16, 16 + 131 * 352 / 211},
+         {16 + 131 * 352 / 211 + 16, 384}},
+        {"a range not from 0", 400, 16, 100, 300, 200, {0, 16}, {384, 400}, {16, 384}, Span{192, 208},
+         {16, 192}, {208, 384}},
+        {"a position outside the range is its end", 400, 16, 0, 10, 50, {0, 16}, {384, 400}, {16, 384},
+         Span{368, 384}, {16, 368}, {384, 384}},
+        {"an empty range: no thumb", 400, 16, 0, 0, 0, {0, 16}, {384, 400}, {16, 384}, std::nullopt, {}, {}},
+        {"a trough shorter than the thumb: no thumb", 40, 16, 0, 211, 5, {0, 16}, {24, 40}, {16, 24},
+         std::nullopt, {}, {}},
+        {"a trough just as long: the thumb fills it", 48, 16, 0, 211, 100, {0, 16}, {32, 48}, {16, 32},
+         Span{16, 32}, {16, 16}, {32, 32}},
+        {"too short for two arrows: half each", 20, 16, 0, 211, 5, {0, 10}, {10, 20}, {10, 10},
+         std::nullopt, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const platform::ScrollBarParts parts =
+            platform::scroll_bar_parts(c.length, c.thickness, c.min, c.max, c.pos);
+        EXPECT_EQ(parts.line_up, c.line_up) << c.what;
+        EXPECT_EQ(parts.line_down, c.line_down) << c.what;
+        EXPECT_EQ(parts.trough, c.trough) << c.what;
+        EXPECT_EQ(parts.thumb, c.thumb) << c.what;
+        EXPECT_EQ(parts.page_up, c.page_up) << c.what;
+        EXPECT_EQ(parts.page_down, c.page_down) << c.what;
+    }
+}
+
 TEST_F(Controls, StaticTextKeepsItsAlignment) {
     struct Case {
         DWORD style;

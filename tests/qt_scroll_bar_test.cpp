@@ -1,7 +1,8 @@
 // The Qt host's scroll bar as a Windows program meets it: real mouse
 // presses on the bar's arrows, page areas and thumb send the SB_ codes and
 // the bar moves only when the program moves it; the bar takes no focus and
-// stands at the host's SM_CYHSCROLL.
+// stands at the host's SM_CYHSCROLL; it is drawn, and takes its clicks,
+// as Windows lays a bar out.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "message_log.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/host.h"
 #include "platform/spy.h"
 #include "platform/window_view.h"
@@ -133,6 +135,44 @@ TEST_F(QtScrollBar, TheBarTakesNoFocusAndStandsAtTheHostsHeight) {
     Pump(1);
     EXPECT_TRUE(Scrolls(spy).empty());
     EXPECT_EQ(bar->value(), 131);
+}
+
+// Arrow boxes at both ends, the thumb box where the core places it for the
+// position, grey trough between: drawn so, and pressed so.
+TEST_F(QtScrollBar, TheBarIsDrawnAsWindowsDrawsOneWithItsPartsWhereTheCorePutsThem) {
+    for (int position : {0, 131, 211}) {
+        SCOPED_TRACE(testing::Message() << "position " << position);
+        SetScrollPos(scroll, SB_CTL, position, TRUE);
+        Pump(1);
+        const platform::ScrollBarParts parts = platform::scroll_bar_parts(400, S, 0, 211, position);
+        ASSERT_TRUE(parts.thumb);
+        EXPECT_EQ(parts.line_up, (platform::Span{0, S}));
+        EXPECT_EQ(parts.line_down, (platform::Span{400 - S, 400}));
+        const int mid = S / 2;
+        EXPECT_EQ(Centre(QStyle::SC_ScrollBarSlider),
+                  QRect(parts.thumb->begin, 0, S, S).center()) << "pressed where it is drawn";
+        EXPECT_EQ(Centre(QStyle::SC_ScrollBarSubLine), QRect(0, 0, S, S).center());
+        EXPECT_EQ(Centre(QStyle::SC_ScrollBarAddLine), QRect(400 - S, 0, S, S).center());
+        const QImage image = bar->grab().toImage();
+        auto at = [&](int x, int y) { return image.pixelColor(x, y).rgb() & 0xFFFFFF; };
+        const QRgb grey = 0xC0C0C0, black = 0x000000, white = 0xFFFFFF;
+        // The trough, before and after the thumb.
+        if (!parts.page_up.empty()) EXPECT_EQ(at((parts.page_up.begin + parts.page_up.end) / 2, mid), grey);
+        if (!parts.page_down.empty())
+            EXPECT_EQ(at((parts.page_down.begin + parts.page_down.end) / 2, mid), grey);
+        // The thumb box: a black border, raised inside it, a grey face.
+        EXPECT_EQ(at(parts.thumb->begin, mid), black);
+        EXPECT_EQ(at(parts.thumb->end - 1, mid), black);
+        EXPECT_EQ(at(parts.thumb->begin + 1, mid), white) << "lit from the top left";
+        EXPECT_EQ(at(parts.thumb->end - 2, mid), 0x808080u) << "shaded at the bottom right";
+        EXPECT_EQ(at(parts.thumb->begin + S / 2, mid), grey);
+        // The arrow boxes: bordered, a black arrow in the middle.
+        EXPECT_EQ(at(0, mid), black);
+        EXPECT_EQ(at(S / 2, mid), black) << "the left arrow";
+        EXPECT_EQ(at(400 - 1, mid), black);
+        EXPECT_EQ(at(400 - S + S / 2, mid), black) << "the right arrow";
+        EXPECT_EQ(at(2, 2), grey) << "the left box's face";
+    }
 }
 
 }  // namespace

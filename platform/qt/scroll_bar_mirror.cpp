@@ -3,6 +3,7 @@
 // (WM_HSCROLL or WM_VSCROLL with its SB_ code) and the bar is put back
 // where the core has it.  While the thumb is dragged it follows the mouse,
 // as in Windows, and goes back when released unless the program moved it.
+// It is drawn as Windows draws a bar (scroll_bar_style.cpp).
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 
 #include "platform/controls/scroll_bar.h"
 #include "platform/input.h"
+#include "scroll_bar_style.h"
 #include "window_mirror.h"
 
 namespace platform {
@@ -37,7 +39,10 @@ int scroll_code(int action) {
 
 class Bar : public QScrollBar {
   public:
-    Bar(HWND hwnd, QWidget* parent) : QScrollBar(Qt::Horizontal, parent), hwnd_(hwnd) {}
+    Bar(HWND hwnd, QWidget* parent) : QScrollBar(Qt::Horizontal, parent), hwnd_(hwnd) {
+        // Drawn, and hit, as Windows lays a bar out.
+        setStyle(make_scroll_bar_style(this));
+    }
 
     // Where the core has the thumb.
     void put_back() {

@@ -3,7 +3,10 @@
 # (Xvfb) with a window manager (openbox), the program started with a
 # voice file: the About box's purpose line wrapped at word boundaries to
 # its control, every line whole on the screen; the rate of time constant
-# 255, 1000000 Hz, whole on one line beside "Sampling Rate:".
+# 255, 1000000 Hz, whole on one line beside "Sampling Rate:"; the rate
+# bar drawn as Windows draws one: a grey trough, black arrows in raised
+# boxes at its ends, the raised thumb box in its black border at the end
+# its position (the range's top) gives.
 #
 # The Qt host's inventory says what each label shows; the screenshots,
 # kept in OUT_DIR, show that it is on the screen.
@@ -40,6 +43,8 @@ dark_profile() {
     convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 50% -scale "$size" \
         -depth 8 txt:- | awk 'NR > 1 { gsub(/[(),]/, " "); printf "%s", ($3 < 255 ? 1 : 0) }'
 }
+# The colour of one pixel of a screenshot, as RRGGBB: FILE X Y.
+pixel() { convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[hex:p{0,0}]' info: | cut -c1-6; }
 # The number of runs of 1 in a profile: lines of text in a row profile.
 bands() { grep -o '1\+' <<<"$1" | wc -l; }
 
@@ -82,6 +87,37 @@ done
 [[ $columns == 0* ]] || fail "the rate is cut at its box's left (columns $columns)"
 # Seven digits: seven runs of dark columns.
 (($(bands "$columns") == 7)) || fail "$(bands "$columns") digits on the screen, not 7 (columns $columns)"
+
+echo "== the rate bar, as Windows draws it"
+read -r x y w h < <(child_place "$inventory" SCROLLBAR 5)
+[[ -n ${h:-} ]] || fail "no rate bar in the inventory"
+shot="$out_dir/main_window_fast.png"
+mid=$((y + h / 2))
+# The bar may reach the screen a moment after the rate.
+for _ in $(seq 30); do
+    [[ $(pixel "$shot" $((x + w / 2)) "$mid") == [Cc]0[Cc]0[Cc]0 ]] && break
+    sleep 0.1
+    import -window root "$shot"
+done
+# Time constant 255 is past the range's top, 211: the thumb stands at the
+# end, next to the right arrow box.
+thumb=$((x + w - 2 * h))
+check() {
+    local got
+    got=$(pixel "$shot" "$2" "$3")
+    [[ ${got^^} == "$4" ]] || fail "$1 at $2,$3 is #$got, not #$4"
+}
+check "the trough" $((x + w / 2)) "$mid" C0C0C0
+check "the trough" $((x + h + 2)) "$mid" C0C0C0
+check "the left arrow" $((x + h / 2)) "$mid" 000000
+check "the left arrow box's border" "$x" "$mid" 000000
+check "the left arrow box's face" $((x + 2)) $((y + 2)) C0C0C0
+check "the right arrow" $((x + w - h + h / 2)) "$mid" 000000
+check "the thumb box's border" "$thumb" "$mid" 000000
+check "the thumb box's lit edge" $((thumb + 1)) "$mid" FFFFFF
+check "the thumb box's face" $((thumb + h / 2)) "$mid" C0C0C0
+check "the thumb box's shaded edge" $((thumb + h - 2)) "$mid" 808080
+check "the thumb box's border" $((thumb + h - 1)) "$mid" 000000
 
 echo "== the About box's purpose line, wrapped"
 purpose="VOC. File Recorder/Player for the Creative Labs SoundBlaster"

@@ -54,6 +54,26 @@ std::optional<ScrollBarView> scroll_bar_view(HWND hwnd) {
                          state->pos};
 }
 
+ScrollBarParts scroll_bar_parts(int length, int thickness, int min, int max, int pos) {
+    ScrollBarParts parts;
+    length = std::max(length, 0);
+    thickness = std::max(thickness, 0);
+    const int arrow = std::min(thickness, length / 2);
+    parts.line_up = {0, arrow};
+    parts.line_down = {length - arrow, length};
+    parts.trough = {arrow, length - arrow};
+    const int room = parts.trough.end - parts.trough.begin - thickness;
+    if (max <= min || thickness == 0 || room < 0) return parts;
+    // Widened so that a wide range times a long trough cannot overflow.
+    const long long offset = (static_cast<long long>(std::clamp(pos, min, max)) - min) * room /
+                             (static_cast<long long>(max) - min);
+    const int begin = parts.trough.begin + static_cast<int>(offset);
+    parts.thumb = Span{begin, begin + thickness};
+    parts.page_up = {parts.trough.begin, begin};
+    parts.page_down = {begin + thickness, parts.trough.end};
+    return parts;
+}
+
 }  // namespace platform
 
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL) {
