@@ -4,6 +4,7 @@
 
 #include "resources/dialog_templates.h"
 #include "state/shared.h"
+#include "voice/voice_file.h"
 
 // What the user may type into the name box.
 constexpr int NAMECHARS = 80;
@@ -82,32 +83,70 @@ static void TakeFilePath(HWND hDlg, LPCSTR szTyped) {
     AppendName(szFilePath, szDir);
 }
 
+// 1 when szName is, letter for letter, a file entry of the list: a file the
+// user sees listed is that file, whatever its name holds ("*" or "?" too,
+// which would make any other text a search pattern).
+static int IsListedFile(HWND hDlg, LPCSTR szName) {
+    char szEntry[PATHCHARS];
+    HWND hwndList = GetDlgItem(hDlg, IDC_FILELIST);
+    LRESULT nCount = SendMessage(hwndList, LB_GETCOUNT, 0, 0);
+
+    for (LRESULT i = 0; i < nCount; i++) {
+        LRESULT nEntry = SendMessage(hwndList, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (nEntry < 1 || nEntry >= PATHCHARS) continue;
+        SendMessage(hwndList, LB_GETTEXT, static_cast<WPARAM>(i), MAKELPSTR(szEntry));
+        // Directories, the parent and drives are in brackets.
+        if (szEntry[0] == '[' && szEntry[nEntry - 1] == ']') continue;
+        if (std::strcmp(szEntry, szName) == 0) return 1;
+    }
+    return 0;
+}
+
+// A name found as no file: when it is there as something else (a FIFO, a
+// device, a link to nothing), the box says so and the dialog stays open.
+static int TellNotAFile(HWND hDlg, LPCSTR szTyped) {
+    char szWithExt[PATHCHARS];
+    if (NotAFile(hDlg, szTyped, szTyped)) return 1;
+    if (!bOpen) return 0;  // Save As takes the name as typed
+    CopyName(szWithExt, szTyped);
+    AppendName(szWithExt, szDefExt);
+    return NotAFile(hDlg, szWithExt, szWithExt);
+}
+
 static BOOL FileOpenOk(HWND hDlg) {
     char szTemp[PATHCHARS];
     ffblk fileinfo;
-    // All the characters the box takes, the last one included.
-    GetDlgItemText(hDlg, IDC_FILENAME, szFileName, NAMECHARS + 1);
+    // The whole text, however long: a listed name may be longer than the
+    // user may type.
+    GetDlgItemText(hDlg, IDC_FILENAME, szFileName, PATHCHARS);
     int nLen = static_cast<int>(std::strlen(szFileName));
-    char cLastChar = *AnsiPrev(szFileName, szFileName + nLen);
-    // A name ending in the separator is a directory: list it with the search pattern.
-    if (cLastChar == '/') AppendName(szFileName, szFileSpec);
-    if (std::strchr(szFileName, '*') || std::strchr(szFileName, '?')) {
-        if (DlgDirList(hDlg, szFileName, IDC_FILELIST, IDC_FILEDIR, wFileAttr, PATHCHARS))
+    int bFound = IsListedFile(hDlg, szFileName);
+    if (bFound) {
+        CopyName(szTemp, szFileName);
+        CopyName(fileinfo.ff_name, szFileName, sizeof fileinfo.ff_name);
+    } else {
+        char cLastChar = *AnsiPrev(szFileName, szFileName + nLen);
+        // A name ending in the separator is a directory: list it with the search pattern.
+        if (cLastChar == '/') AppendName(szFileName, szFileSpec);
+        if (std::strchr(szFileName, '*') || std::strchr(szFileName, '?')) {
+            if (DlgDirList(hDlg, szFileName, IDC_FILELIST, IDC_FILEDIR, wFileAttr, PATHCHARS))
+                TakeListedSpec(hDlg);
+            else
+                MessageBeep(0);
+            return TRUE;
+        }
+        if (DlgDirList(hDlg, szFileName, IDC_FILELIST, IDC_FILEDIR, wFileAttr, PATHCHARS)) {
             TakeListedSpec(hDlg);
-        else
-            MessageBeep(0);
-        return TRUE;
-    }
-    if (DlgDirList(hDlg, szFileName, IDC_FILELIST, IDC_FILEDIR, wFileAttr, PATHCHARS)) {
-        TakeListedSpec(hDlg);
-        return TRUE;
-    }
-    szFileName[nLen] = 0;
-    CopyName(szTemp, szFileName);
-    int bFound = findfirst(szFileName, &fileinfo, 0) == 0;
-    if (!bFound) {
-        AppendName(szFileName, szDefExt);
+            return TRUE;
+        }
+        szFileName[nLen] = 0;
+        CopyName(szTemp, szFileName);
         bFound = findfirst(szFileName, &fileinfo, 0) == 0;
+        if (!bFound) {
+            AppendName(szFileName, szDefExt);
+            bFound = findfirst(szFileName, &fileinfo, 0) == 0;
+        }
+        if (!bFound && TellNotAFile(hDlg, szTemp)) return TRUE;
     }
     if (bFound) {
         bExists = 1;

@@ -20,6 +20,7 @@
 #include "dialogs/about_dialog.h"
 #include "driver/ct_voice.h"
 #include "driver/transport.h"
+#include "platform/controls/list_box.h"
 #include "platform/controls/static_text.h"
 #include "platform/dialog_input.h"
 #include "platform/headless.h"
@@ -311,6 +312,49 @@ TEST_F(Commands, SaveAsOntoAnExistingFileDoesWhatTheAnswerSays) {
         TearDown();
         SetUp();
     }
+}
+
+// A listed name longer than the 80 characters the user may type, double-
+// clicked: Open loads that file, and Save As asks whether to overwrite it
+// and, answered Yes, writes it, not a file of a name cut short.
+TEST_F(Commands, ALongListedNameDoubleClickedIsThatFile) {
+    const std::string long_name = std::string(120, 'l') + ".voc";
+    auto double_click = [this, long_name] {
+        host->on_dialog("OPENFILE", [long_name](HWND d) {
+            HWND list = GetDlgItem(d, IDC_FILELIST);
+            const auto items = platform::list_box_view(list)->items;
+            auto it = std::find(items.begin(), items.end(), long_name);
+            ASSERT_NE(it, items.end()) << "listed";
+            platform::double_click_list_item(list, static_cast<int>(it - items.begin()));
+        });
+    };
+    Bytes old = WriteVoc(long_name, 100);
+    double_click();
+    Command(IDM_OPEN);
+    ASSERT_EQ(bDataFileLoaded, 1);
+    EXPECT_EQ(std::string(szFileName), long_name);
+    Pump();
+    WriteVoc("take.voc", 400);
+    OpenVoc("take.voc");
+    ASSERT_TRUE(platform::scroll_action(hwndscroll, SB_LINERIGHT, 0));
+    Pump();
+    Bytes take = corvane_test::read_file(dir.path() / "take.voc");
+    take[30] = 132;
+    auto entries = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+    host->answer_message_boxes({IDYES});
+    double_click();
+    Command(IDM_SAVEAS);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kExists});
+    EXPECT_EQ(std::string(szFileName), long_name);
+    EXPECT_EQ(corvane_test::read_file(dir.path() / long_name), take);
+    EXPECT_EQ(entries(), before) << "no file of a name cut short";
 }
 
 TEST_F(Commands, SaveAsWithoutAnImageAsksNothing) {

@@ -192,4 +192,36 @@ TEST_F(DirListing, FindFirstFindsOrdinaryFilesWithoutRegardToCase) {
     EXPECT_STREQ(block.ff_name, "Take1.voc");
 }
 
+// What a name is, letter for letter, through links.
+TEST_F(DirListing, FileKindTellsWhatANameIs) {
+    std::filesystem::create_symlink("loop.voc", dir.path() / "loop.voc");
+    std::filesystem::create_symlink("sub", dir.path() / "to-sub");
+    struct {
+        const char* name;
+        int kind;
+    } cases[] = {
+        {"take1.voc", FK_FILE},    {"alias.voc", FK_FILE},       {"TAKE1.VOC", FK_MISSING},
+        {"missing", FK_MISSING},   {"", FK_MISSING},             {"sub", FK_DIRECTORY},
+        {"to-sub", FK_DIRECTORY},  {"dir.voc", FK_DIRECTORY},    {"pipe.voc", FK_FIFO},
+        {"/dev/null", FK_DEVICE},  {"dangling.voc", FK_BADLINK}, {"loop.voc", FK_BADLINK},
+        {"sub/inner.VOC", FK_FILE}, {"*.voc", FK_MISSING},
+    };
+    for (const auto& c : cases) EXPECT_EQ(filekind(c.name), c.kind) << '"' << c.name << '"';
+}
+
+TEST_F(DlgDirListing, AnEntryIsReadBackWhole) {
+    const std::string long_name = std::string(200, 'l') + ".voc";
+    SendMessage(list, LB_ADDSTRING, 0, MAKELPSTR("a*b.voc"));
+    SendMessage(list, LB_ADDSTRING, 0, MAKELPSTR(long_name.c_str()));
+    char text[256];
+    std::memset(text, '#', sizeof text);
+    EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 1, 0), 204);
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 1, MAKELPSTR(text)), 204);
+    EXPECT_EQ(std::string(text), long_name);
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 0, MAKELPSTR(text)), 7);
+    EXPECT_STREQ(text, "a*b.voc");
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 2, MAKELPSTR(text)), LB_ERR);
+    EXPECT_STREQ(text, "a*b.voc") << "no entry 2: the buffer untouched";
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "app/reset.h"
 #include "dialogs/file_open_dialog.h"
 #include "platform/controls/button.h"
@@ -356,6 +358,109 @@ TEST_F(FileOpenDialog, TheNameBoxTakesEightyCharactersAndLongSpecsStayBounded) {
     bOpen = 0;
     EXPECT_EQ(DoFileOpenDlg(instance, 0, szFileSpec, ".vocals", 0x4010, szFilePath, szFileName), 1);
     EXPECT_STREQ(szFileName, "brandnew");
+}
+
+// A listed file is chosen by its whole name: one longer than the 80
+// characters the user may type, or one holding "*" or "?", which typed
+// otherwise is a search pattern.  A double-click chooses it, and so does OK
+// on exactly its name; in Save As it is a file that exists.
+TEST_F(FileOpenDialog, AListedFileIsChosenByItsWholeNameWhateverItHolds) {
+    const std::string long_name = std::string(120, 'l') + ".voc";  // 124 bytes
+    const std::string longest = std::string(251, 'n') + ".voc";    // 255, Linux's limit
+    for (const std::string& name : {long_name, longest, std::string("a?b.voc"), std::string("a1b.voc"),
+                                    std::string("x*.voc"), std::string("xy.voc")})
+        write_file(dir.path() / name, {1});
+    struct Case {
+        std::string name;
+        bool double_click;  // else typed and OK
+    } cases[] = {
+        {long_name, true}, {longest, true}, {"a?b.voc", true}, {"x*.voc", true},
+        {"a?b.voc", false}, {"x*.voc", false}, {"a1b.voc", true},
+    };
+    for (int open : {1, 0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((open ? "Open, " : "Save As, ") + std::string(c.double_click ? "double-click " : "OK on ") +
+                         c.name.substr(0, 12) + "... of " + std::to_string(c.name.size()) + " bytes");
+            host.on_dialog("OPENFILE", [this, &c](HWND d) {
+                dialog = d;
+                if (c.double_click) {
+                    ASSERT_GE(IndexOf(d, c.name), 0) << "listed";
+                    platform::double_click_list_item(GetDlgItem(d, IDC_FILELIST), IndexOf(d, c.name));
+                } else {
+                    TypeAndEnter(d, c.name);
+                }
+            });
+            std::strcpy(szFileName, "before.voc");
+            EXPECT_EQ(Run(open), 1);
+            EXPECT_EQ(std::string(szFileName), c.name);
+            EXPECT_EQ(std::string(szFilePath), root + "/");
+            EXPECT_EQ(bExists, 1);
+            EXPECT_EQ(host.beeps(), 0);
+            EXPECT_TRUE(host.message_boxes().empty());
+        }
+    }
+}
+
+// A typed pattern that is no listed file's name still lists, though a file
+// of that name exists unlisted (the pattern does not match the list's).
+TEST_F(FileOpenDialog, APatternThatNamesNoListedFileStillLists) {
+    write_file(dir.path() / "s*.snd", {1});
+    host.on_dialog("OPENFILE", [this](HWND d) {
+        dialog = d;
+        EXPECT_EQ(IndexOf(d, "s*.snd"), -1) << "the list shows .voc files";
+        TypeAndEnter(d, "s*.snd");
+    });
+    host.then([this] {
+        EXPECT_EQ(Text(dialog, IDC_FILENAME), "S*.SND");
+        EXPECT_EQ(ListEntries(dialog), (Entries{"s*.snd", "[..]", "[sub]"}));
+        ThenCancel();
+    });
+    EXPECT_EQ(Run(1), 0);
+}
+
+// A typed name that is there but is no file (a FIFO, a device, a link that
+// loops or leads nowhere) is told in one box that says what it is, and the
+// dialog stays open; Open tries the default extension too, as its search
+// does.
+TEST_F(FileOpenDialog, ANameThatIsNoFileIsToldInOneBoxAndTheDialogStaysOpen) {
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.voc").c_str(), 0644), 0);
+    std::filesystem::create_symlink("loop.voc", dir.path() / "loop.voc");
+    std::filesystem::create_symlink("gone.voc", dir.path() / "dangling.voc");
+    struct Case {
+        int open;
+        std::string typed;
+        std::string said;
+    } cases[] = {
+        {1, "pipe.voc", "pipe.voc is a pipe, not a file!"},
+        {1, "pipe", "pipe.voc is a pipe, not a file!"},
+        {0, "pipe.voc", "pipe.voc is a pipe, not a file!"},
+        {1, "/dev/null", "/dev/null is a device, not a file!"},
+        {0, "/dev/null", "/dev/null is a device, not a file!"},
+        {1, "loop.voc", "loop.voc is a link that leads to no file!"},
+        {0, "dangling.voc", "dangling.voc is a link that leads to no file!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.open ? "Open, " : "Save As, ") + c.typed);
+        const std::size_t boxes = host.message_boxes().size();
+        const int beeps = host.beeps();
+        host.on_dialog("OPENFILE", [this, &c](HWND d) {
+            dialog = d;
+            TypeAndEnter(d, c.typed);
+        });
+        host.then([this] {
+            EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+            ThenCancel();
+        });
+        EXPECT_EQ(Run(c.open), 0);
+        ASSERT_EQ(host.message_boxes().size(), boxes + 1) << "one box";
+        const platform::ShownMessageBox& box = host.message_boxes().back();
+        EXPECT_EQ(box.text, c.said);
+        EXPECT_EQ(box.caption, "Corvane Error");
+        EXPECT_EQ(box.flags, MB_OK | MB_ICONSTOP);
+        EXPECT_EQ(box.owner, dialog);
+        EXPECT_EQ(host.beeps(), beeps) << "no beep besides";
+        EXPECT_EQ(std::filesystem::current_path(), dir.path());
+    }
 }
 
 TEST_F(FileOpenDialog, AtTheRootThePathGetsNoSecondSeparator) {

@@ -84,16 +84,25 @@ protected:
     }
 };
 
-TEST_F(LoadFaults, ANameThatIsNoLongerAFileIsReportedAndLeavesNothing) {
+// A name that became something other than a file between the dialog and
+// the read is told in one box that says what it is, not taken for a
+// missing file to be asked for.
+TEST_F(LoadFaults, ANameThatIsNoLongerAFileIsToldInOneBoxAndLeavesNothing) {
     struct Case {
         const char* what;
         std::function<void(const char*)> make;
+        const char* said;
     } cases[] = {
-        {"a directory", [](const char* name) { std::filesystem::create_directory(name); }},
+        {"a directory", [](const char* name) { std::filesystem::create_directory(name); },
+         "take.voc is a directory, not a file!"},
         // Opening a FIFO with no writer would wait for ever.
-        {"a FIFO", [](const char* name) { ASSERT_EQ(::mkfifo(name, 0644), 0); }},
-        {"a dangling link", [](const char* name) { std::filesystem::create_symlink("nowhere.voc", name); }},
-        {"a link that loops", [](const char* name) { std::filesystem::create_symlink(name, name); }},
+        {"a FIFO", [](const char* name) { ASSERT_EQ(::mkfifo(name, 0644), 0); }, "take.voc is a pipe, not a file!"},
+        {"a dangling link", [](const char* name) { std::filesystem::create_symlink("nowhere.voc", name); },
+         "take.voc is a link that leads to no file!"},
+        {"a link that loops", [](const char* name) { std::filesystem::create_symlink(name, name); },
+         "take.voc is a link that leads to no file!"},
+        {"a link to a device", [](const char* name) { std::filesystem::create_symlink("/dev/null", name); },
+         "take.voc is a device, not a file!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,12 +112,13 @@ TEST_F(LoadFaults, ANameThatIsNoLongerAFileIsReportedAndLeavesNothing) {
             std::filesystem::remove("take.voc");
             c.make("take.voc");
         });
-        host.answer_message_boxes({IDCANCEL});  // to "Cannot find file", if asked
+        // Escape closes any box: a prompt for a missing file as Cancel.
+        host.answer_message_boxes({platform::DialogKey::Escape});
         const int descriptors = OpenDescriptors();
         const std::size_t boxes = host.message_boxes().size();
         EXPECT_EQ(ReadVoiceData(), 0);
-        ASSERT_GT(host.message_boxes().size(), boxes);
-        ExpectBox(host.message_boxes().size() - 1, "Error opening file take.voc", "Corvane Error", kErrorFlags);
+        ASSERT_EQ(host.message_boxes().size(), boxes + 1) << "one box";
+        ExpectBox(boxes, c.said, "Corvane Error", kErrorFlags);
         EXPECT_EQ(dos::block_count(), 0u);
         EXPECT_EQ(bDataFileLoaded, 0);
         EXPECT_EQ(OpenDescriptors(), descriptors);

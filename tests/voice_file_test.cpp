@@ -508,6 +508,36 @@ TEST_F(FailedSaves, AReadOnlyFileIsNotOpened) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"ro.voc", "take.snd"}));
 }
 
+// A name that is there as something other than a file is told in one box
+// that says what it is; nothing is written and the thing stays as it was.
+TEST_F(FailedSaves, ANameThatIsNoFileIsToldWhatItIs) {
+    ASSERT_EQ(::mkfifo("pipe.voc", 0644), 0);
+    std::filesystem::create_directory("folder.voc");
+    std::filesystem::create_symlink("loop.voc", "loop.voc");
+    std::filesystem::create_symlink("/dev/null", "null.voc");
+    struct Case {
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"pipe.voc", "pipe.voc is a pipe, not a file!"},
+        {"folder.voc", "folder.voc is a directory, not a file!"},
+        {"loop.voc", "loop.voc is a link that leads to no file!"},
+        {"null.voc", "null.voc is a device, not a file!"},
+    };
+    for (const Case& c : cases) {
+        for (bool voc : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (voc ? " as .VOC" : " as .SND"));
+            const std::size_t boxes = host.message_boxes().size();
+            EXPECT_EQ(SaveAs(c.name, voc), 0);
+            EXPECT_EQ(host.message_boxes().size(), boxes + 1) << "one box";
+            ExpectNothingChanged(c.said);
+        }
+    }
+    EXPECT_EQ(std::filesystem::status("pipe.voc").type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_empty("folder.voc"));
+    EXPECT_TRUE(std::filesystem::is_symlink("loop.voc"));
+}
+
 TEST_F(FailedSaves, ADirectoryThatIsNotThereIsNotMade) {
     std::strcpy(szFilePath, (root + "nowhere/").c_str());
     std::strcpy(szFileName, "new.voc");

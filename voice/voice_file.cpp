@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "resources/messages.h"
 #include "resources/resources.h"
 #include "state/shared.h"
 #include "voice/voice_image.h"
@@ -14,6 +15,16 @@ static void FileError(LPCSTR szFormat) {
 
     wsprintf(szMessage, szFormat, szFileName);
     MessageBox(hWnd, szMessage, "Corvane Error", MB_OK | MB_ICONSTOP);
+}
+
+int NotAFile(HWND hwndOwner, LPCSTR szPath, LPCSTR szShown) {
+    char szMessage[PATHCHARS + 64];
+    LPCSTR szText = NotAFileText(filekind(szPath));
+
+    if (!szText) return 0;
+    wsprintf(szMessage, szText, szShown);
+    MessageBox(hwndOwner, szMessage, "Corvane Error", MB_OK | MB_ICONSTOP);
+    return 1;
 }
 
 // szFilePath followed by szFileName.
@@ -41,6 +52,8 @@ int ReadVoiceFile() {
     LONG lMaxLength;
 
     FullFileName(szFullFileName);
+    // Not missing, so no prompt to insert it: say what it is instead.
+    if (NotAFile(hWnd, szFullFileName, szFileName)) return 0;
     hFile = OpenFile(szFullFileName, &of, OF_READ | OF_CANCEL | OF_PROMPT);
     if (hFile == HFILE_ERROR) {
         FileError("Error opening file %s");
@@ -124,6 +137,7 @@ int WriteVoiceData() {
         return 0;
     }
     FullFileName(szFullFileName);
+    if (NotAFile(hWnd, szFullFileName, szFileName)) return 0;
     hFile = OpenFile(szFullFileName, &of, OF_CREATE | OF_WRITE);
     if (hFile == HFILE_ERROR) {
         FileError("Error opening file %s");

@@ -5,6 +5,10 @@
 
 #include <win16.h>
 
+// 1 when szPath names something that is there but is no ordinary file (a
+// directory, a FIFO, a device, a link to nothing); that is told in one box
+// owned by hwndOwner, with szShown for the name.  0 for a file or nothing.
+int NotAFile(HWND hwndOwner, LPCSTR szPath, LPCSTR szShown);
 // Reads szFilePath + szFileName, as the file type bVocFile says, whole
 // into a new image block.  1 when a file was read (SetPointers comes
 // next), 0 when the read failed (reported).  Open asks for the name first

@@ -6,6 +6,7 @@
 #include "platform/controls/list_box.h"
 
 #include <algorithm>
+#include <cstring>
 #include <strings.h>
 
 #include "../string_params.h"
@@ -46,6 +47,16 @@ LRESULT list_box_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_GETTEXTLEN: {
             const int index = entry_index(wParam);
             return state->has(index) ? static_cast<LRESULT>(state->items[index].size()) : LB_ERR;
+        }
+        case LB_GETTEXT: {
+            // The buffer is the caller's, of LB_GETTEXTLEN + 1 bytes at
+            // least, as Windows asks.
+            const int index = entry_index(wParam);
+            char* buffer = const_cast<char*>(string_param(lParam));
+            if (!state->has(index) || !buffer) return LB_ERR;
+            const std::string& entry = state->items[index];
+            std::memcpy(buffer, entry.c_str(), entry.size() + 1);
+            return static_cast<LRESULT>(entry.size());
         }
         case kListSelectMessage:
         case kListDoubleClickMessage:

@@ -31,3 +31,16 @@ constexpr int FA_NORMAL = 0x00;
 // current directory, ASCII letters without regard to case (an exact-case
 // match first).  Returns 0 and fills `block` when one is found, else -1.
 int findfirst(const char* path, ffblk* block, int attrib);
+
+// What a name is on the disk, through symbolic links: nothing, an ordinary
+// file, a directory, a FIFO, a device, a socket, or a symbolic link that
+// leads to nothing (its target missing, or links that loop).  The name is
+// taken letter for letter, relative names in the current directory.
+constexpr int FK_MISSING = 0;
+constexpr int FK_FILE = 1;
+constexpr int FK_DIRECTORY = 2;
+constexpr int FK_FIFO = 3;
+constexpr int FK_DEVICE = 4;
+constexpr int FK_SOCKET = 5;
+constexpr int FK_BADLINK = 6;
+int filekind(const char* path);
