@@ -20,6 +20,9 @@
 //   loop ended
 // once GetMessage has returned 0.
 //
+// With the argument "names", the tree holds besides a file of a 124-byte
+// name ("l" 120 times and ".voc") and the files "a?b.voc" and "a1b.voc".
+//
 // The tree is removed at the end.  It is made in TMPDIR, else in /tmp, so
 // that a test that stops the probe early removes the tree with its own
 // directory.
@@ -62,6 +65,7 @@ LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 int main(int argc, char** argv) {
     const bool quit_mode = argc > 1 && std::strcmp(argv[1], "quit") == 0;
+    const bool names_mode = argc > 1 && std::strcmp(argv[1], "names") == 0;
     platform::QtHost host("corvane");
     hInst = platform::load_module(ProgramResources());
 
@@ -69,6 +73,9 @@ int main(int argc, char** argv) {
     for (const char* name : {"take1.voc", "TAKE2.VOC", "hello.snd"})
         corvane_test::write_file(tree.path() / name, {'x'});
     std::filesystem::create_directory(tree.path() / "sub");
+    if (names_mode)
+        for (const std::string& name : {std::string(120, 'l') + ".voc", std::string("a?b.voc"), std::string("a1b.voc")})
+            corvane_test::write_file(tree.path() / name, {'x'});
 
     WNDCLASS wc{};
     wc.lpfnWndProc = OwnerProc;

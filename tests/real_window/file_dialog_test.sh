@@ -9,7 +9,9 @@
 # typed; with the name box emptied Enter does nothing (OK is disabled),
 # and a quit message (the probe's "quit" mode, on SIGUSR1) cancels the
 # dialog, which goes back to its first directory, and the probe's own loop
-# then ends.
+# then ends.  Over a tree that also holds a file of a 124-byte name and
+# the files a?b.voc and a1b.voc, a double-click on the long name chooses
+# that whole name, and one on a?b.voc chooses a?b.voc, not a pattern.
 #
 # The Qt host's inventory (CORVANE_QT_INVENTORY) says what is where; the
 # screenshots, kept in OUT_DIR, show that it is really on the screen.
@@ -160,5 +162,22 @@ probe_ends "the dialog did not end on the quit message"
 [[ $(field name) == Untitled.VOC ]] || fail "after the quit szFileName is '$(field name)'"
 [[ $(field cwd) == "$tree" ]] || fail "after the quit the current directory is $(field cwd)"
 grep -qx 'loop ended' "$log" || fail "the probe's own loop did not end on the quit message"
+
+# A double-click on a listed file chooses it by its whole name: one longer
+# than the 80 characters the user may type, one that holds "?".
+long_name=$(printf 'l%.0s' $(seq 120)).voc
+for entry in "$long_name" 'a?b.voc'; do
+    launch_probe names names
+    pattern=$(printf '%s' "$entry" | sed 's/[?.]/\\&/g')
+    wait_for "$inventory" "^listitem 18 \"$pattern\" "
+    read -r x y w h < <(item_place "$pattern")
+    [[ -n ${h:-} ]] || fail "no list entry $entry"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click --repeat 2 --delay 80 1
+    probe_ends "the dialog did not end on a double-click on $entry"
+    [[ $(field result) == 1 ]] || fail "a double-click on $entry gave $(field result), not 1"
+    [[ $(field name) == "$entry" ]] || fail "a double-click on $entry chose '$(field name)'"
+    [[ $(field exists) == 1 ]] || fail "bExists is $(field exists) for $entry"
+    [[ $(field path) == "$tree/" ]] || fail "szFilePath is '$(field path)' for $entry"
+done
 
 echo "PASS: the file name dialog on $display; screenshots in $out_dir"

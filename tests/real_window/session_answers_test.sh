@@ -6,9 +6,16 @@
 #   - File > Save As into sub/ onto the existing sub/take.voc, "File
 #     exists. Overwrite?" answered Cancel, then File > Save: the opened
 #     take.voc is written in place and sub/take.voc stays as it was;
+#   - File > Save As with a listed file of a 124-byte name double-clicked:
+#     "File exists. Overwrite?", and Yes writes that very file;
+#   - File > Open with /dev/null typed: one box says it is a device, and
+#     the dialog stays open;
 #   - Record armed, Settings > Data File 11025 and Ok: the dialog opened
 #     again shows 11111, the rate of the time constant 166 the recording
-#     gets, not the typed 11025.
+#     gets, not the typed 11025;
+#   - started with the name of a directory, a FIFO, a link that loops or a
+#     link to a device: one box says what it is, not "Cannot find file"
+#     and then "Error opening file".
 # Screenshots are kept in OUT_DIR.
 #
 # Usage: session_answers_test.sh PROGRAM OUT_DIR
@@ -66,6 +73,12 @@ sox -n -r 8000 -b 8 -e unsigned take.voc synth 6 sine 440 vol 0.8
 mkdir sub
 sox -n -r 8000 -b 8 -e unsigned sub/take.voc synth 0.5 sine 880 vol 0.5
 cp sub/take.voc declined.voc
+long_name=$(printf 'l%.0s' $(seq 120)).voc
+cp sub/take.voc "$long_name"
+mkdir folder.voc
+mkfifo pipe.voc
+ln -s loop.voc loop.voc
+ln -s /dev/null null.voc
 tc=$(od -An -tu1 -j30 -N1 take.voc | tr -d ' ')
 
 CORVANE_QT_INVENTORY=$inventory "$program" >"$work/program.log" 2>&1 &
@@ -118,6 +131,33 @@ cmp sub/take.voc declined.voc || fail "Save wrote sub/take.voc, whose overwrite 
     fail "Save did not write the changed rate into take.voc"
 echo "take.voc holds the time constant $((tc + 1)); sub/take.voc is as it was"
 
+echo "== Save As, the long listed name double-clicked, Overwrite answered Yes"
+file_menu a
+wait_for "$inventory" '^window [0-9]+ "Open/Save Voice File" .* visible$'
+wait_for "$inventory" "^listitem 18 \"$long_name\" "
+read -r x y w h < <(grep -E -- "^listitem 18 \"$long_name\" " "$inventory" | head -1 |
+    sed -E 's/.*" ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) click --repeat 2 --delay 80 1
+wait_for "$inventory" '^messagebox "Corvane" "File exists\. Overwrite\?"'
+answer_box Yes
+for _ in $(seq 100); do cmp -s take.voc "$long_name" && break; sleep 0.1; done
+cmp take.voc "$long_name" || fail "Save As did not write the voice into the long-named file"
+[[ $(ls | grep -c '^l') == 2 ]] || fail "Save As wrote a file of a name cut short: $(ls | grep '^l')"
+echo "the voice went into the file of the ${#long_name}-byte name"
+
+echo "== Open, /dev/null typed: one box says what it is"
+file_menu o
+choose_name /dev/null
+wait_for "$inventory" '^messagebox "Corvane Error" "/dev/null is a device, not a file!"'
+import -window root "$out_dir/answers_not_a_file.png"
+answer_box OK
+for _ in $(seq 50); do grep -q '^messagebox ' "$inventory" || break; sleep 0.1; done
+sleep 0.5
+grep -q '^messagebox ' "$inventory" && fail "another box after the first: $(grep '^messagebox ' "$inventory")"
+grep -qE '^window [0-9]+ "Open/Save Voice File" .* visible$' "$inventory" || fail "the dialog closed"
+xdotool key Escape
+wait_gone "Open/Save Voice File"
+
 echo "== Record armed, Settings > Data File 11025"
 click_child BUTTON 3
 wait_for "$inventory" '^child BUTTON "Start" 7 .* visible'
@@ -144,4 +184,25 @@ echo "the armed recording's rate is $shown"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 program_pid=
+
+# Started with a name that is there but is no file, as a file manager may.
+for entry in "folder.voc:a directory, not a file!" "pipe.voc:a pipe, not a file!" \
+             "loop.voc:a link that leads to no file!" "null.voc:a device, not a file!"; do
+    name=${entry%%:*} said="${entry%%:*} is ${entry#*:}"
+    echo "== started with $name"
+    rm -f "$inventory"
+    CORVANE_QT_INVENTORY=$inventory "$program" "$name" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    wait_for "$inventory" '^messagebox '
+    boxes=$(grep '^messagebox ' "$inventory")
+    [[ $boxes == "messagebox \"Corvane Error\" \"$said\""* ]] || fail "started with $name, the box says: $boxes"
+    answer_box OK
+    for _ in $(seq 50); do grep -q '^messagebox ' "$inventory" || break; sleep 0.1; done
+    sleep 0.5
+    grep -q '^messagebox ' "$inventory" && fail "another box after the first: $(grep '^messagebox ' "$inventory")"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=
+done
+
 echo "PASS: Exit's Cancel, a declined overwrite and the armed rate on $DISPLAY; screenshots in $out_dir"
