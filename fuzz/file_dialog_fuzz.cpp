@@ -8,7 +8,9 @@
 // lists and keeps it open); a name of \x01 and one byte double-clicks that
 // entry of the list instead; then Cancel.  When OK chose a name, the name
 // has no directory in it, the directory ends in a separator and the current
-// directory is the one the dialog opened in.
+// directory is the one the dialog opened in.  A double-click on a listed
+// file ends the dialog with that very name chosen, as a file that exists,
+// in the listed directory, whatever the name holds ("*", "?", 255 bytes).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,11 +22,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/reset.h"
 #include "dialogs/file_open_dialog.h"
 #include "fuzz_support.h"
+#include "platform/controls/list_box.h"
 #include "platform/dialog_input.h"
 #include "platform/headless.h"
 #include "platform/host.h"
@@ -65,6 +69,11 @@ void make_tree() {
     make_file("TAKE2.VOC");
     make_file("hello.snd");
     make_file(std::string(251, 'n') + ".voc");  // 255 bytes, the longest name
+    make_file(std::string(120, 'l') + ".voc");  // longer than the 80 typed characters
+    make_file("a?b.voc");                       // names that read as patterns,
+    make_file("a1b.voc");                       // each beside a file the pattern finds
+    make_file("x*.voc");
+    make_file("xy.voc");
     make_file("\xff\xfe.voc");                  // not UTF-8
     make_file("bad\xc3(.snd");
     ::mkdir("\xe2\x28\xa1", 0755);
@@ -119,15 +128,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string> names = typed_names(data + 1, size - 1);
     platform::HeadlessHost* h = host.get();
-    host->on_dialog("OPENFILE", [h, names](HWND dialog) {
+    // The listed file the last action double-clicked, and where it was
+    // listed; cleared by any other action, which runs only while the
+    // dialog is still open.
+    auto clicked = std::make_shared<std::pair<std::string, std::string>>();
+    auto next_action = [clicked] {
+        if (!clicked->first.empty()) fuzz_support::fail(kTarget, "a double-clicked listed file did not end the dialog");
+    };
+    host->on_dialog("OPENFILE", [h, names, clicked, next_action](HWND dialog) {
         for (const std::string& name : names) {
-            h->then([dialog, name] {
+            h->then([dialog, name, clicked, next_action] {
                 if (!IsWindow(dialog)) return;
+                next_action();
                 // "\x01" and a byte: a double-click on that entry of the
                 // list, as the user walks the tree.
                 if (name.size() == 2 && name[0] == '\x01') {
-                    platform::double_click_list_item(GetDlgItem(dialog, IDC_FILELIST),
-                                                     static_cast<unsigned char>(name[1]) % 32);
+                    HWND list = GetDlgItem(dialog, IDC_FILELIST);
+                    const int index = static_cast<unsigned char>(name[1]) % 32;
+                    auto view = platform::list_box_view(list);
+                    if (view && index < static_cast<int>(view->items.size())) {
+                        const std::string& entry = view->items[static_cast<std::size_t>(index)];
+                        if (!(entry.size() >= 2 && entry.front() == '[' && entry.back() == ']')) {
+                            char where[PATHCHARS];
+                            GetDlgItemText(dialog, IDC_FILEDIR, where, sizeof where);
+                            *clicked = {entry, where};
+                        }
+                    }
+                    platform::double_click_list_item(list, index);
                     return;
                 }
                 HWND edit = GetDlgItem(dialog, IDC_FILENAME);
@@ -135,8 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 platform::press_key(edit, platform::DialogKey::Enter);
             });
         }
-        h->then([dialog] {
-            if (IsWindow(dialog)) platform::click_button(GetDlgItem(dialog, IDCANCEL));
+        h->then([dialog, next_action] {
+            if (!IsWindow(dialog)) return;
+            next_action();
+            platform::click_button(GetDlgItem(dialog, IDCANCEL));
         });
     });
     int result = DoFileOpenDlg(instance, 0, szFileSpec, ".voc", 0x4010, szFilePath, szFileName);
@@ -148,6 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::error_code ec;
         if (std::filesystem::current_path(ec) != g_root)
             fuzz_support::fail(kTarget, "OK left another directory current");
+        if (!clicked->first.empty()) {
+            if (clicked->first != szFileName) fuzz_support::fail(kTarget, "a double-clicked file is not the name chosen");
+            if (!bExists) fuzz_support::fail(kTarget, "a double-clicked listed file does not exist");
+            std::string listed = clicked->second;
+            if (listed.empty() || listed.back() != '/') listed += '/';
+            if (listed != szFilePath) fuzz_support::fail(kTarget, "a double-clicked file is not in the listed directory");
+        }
     }
     platform::reset_windows();
     ResetSharedState();
