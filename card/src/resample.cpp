@@ -10,8 +10,18 @@
 namespace card {
 namespace {
 
-// Fed a slice at a time, the converter's own buffers stay small.
+// Fed a slice at a time, the converter's own buffers stay small: at most
+// this many input frames, and no more than make about kSliceOutFrames
+// output frames, so interpolating by 44,100 (1 Hz to 44.1 kHz) takes one
+// input frame a call instead of filling the converter's queue with 180
+// million frames (which it moves to and fro as it is read).
 constexpr std::size_t kSliceFrames = 4096;
+constexpr double kSliceOutFrames = 16384;
+
+std::size_t slice_frames(double ratio) {
+    return static_cast<std::size_t>(
+        std::clamp(std::floor(kSliceOutFrames / ratio), 1.0, static_cast<double>(kSliceFrames)));
+}
 
 soxr_t create(double in_rate_hz, double out_rate_hz, int channels) {
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -67,8 +77,9 @@ void Resampler::run(const float* in, std::size_t frames, std::vector<float>& out
 
 void Resampler::feed(std::span<const float> interleaved, std::vector<float>& out) {
     const std::size_t frames = interleaved.size() / channels_;
-    for (std::size_t at = 0; at < frames; at += kSliceFrames)
-        run(interleaved.data() + at * channels_, std::min(kSliceFrames, frames - at), out);
+    const std::size_t slice = slice_frames(ratio_);
+    for (std::size_t at = 0; at < frames; at += slice)
+        run(interleaved.data() + at * channels_, std::min(slice, frames - at), out);
 }
 
 void Resampler::finish(std::vector<float>& out) {
@@ -92,12 +103,18 @@ std::size_t resample(std::span<const float> interleaved, int channels, double in
     const std::size_t step = static_cast<std::size_t>(channels);
     soxr_t soxr = create(in_rate_hz, out_rate_hz, channels);
     soxr_error_t error = nullptr;
+    const double ratio = out_rate_hz / in_rate_hz;
+    const std::size_t slice_in = slice_frames(ratio);
+    // Room a call: what its slice makes, and the filter's tail at the end.
+    const std::size_t slice_out =
+        static_cast<std::size_t>(std::ceil(slice_in * ratio)) + static_cast<std::size_t>(kSliceOutFrames);
     std::size_t fed = 0, made = 0;
     while (!error && made < capacity) {
-        std::size_t slice = std::min(kSliceFrames, in_frames - fed);
+        std::size_t slice = std::min(slice_in, in_frames - fed);
         const float* in = slice ? interleaved.data() + fed * step : nullptr;
         std::size_t used = 0, got = 0;
-        error = soxr_process(soxr, in, slice, &used, out + made * step, capacity - made, &got);
+        error = soxr_process(soxr, in, slice, &used, out + made * step, std::min(capacity - made, slice_out),
+                             &got);
         fed += used;
         made += got;
         if (!in && got == 0) break;  // the tail is out
