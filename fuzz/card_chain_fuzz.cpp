@@ -5,9 +5,10 @@
 // fault outside the block or a sanitizer report is a crash.
 //
 // Input: byte 0 picks the device format, byte 1 the number of steps (0..7),
-// then one byte per step, then the chain.  A step's low three bits pick
-// Play, Pause, Continue, Speaker (bit 3: on), Stop, a lost device, or only
-// time passing; its top two bits one to four periods after it.
+// then one byte per step, then the chain, of up to 65,536 bytes.  A step's
+// low three bits pick Play, Pause, Continue, Speaker (bit 3: on), Stop, a
+// lost device, or only time passing; its top two bits one to four periods
+// after it.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* step = data + 2;
     const std::uint8_t* chain = step + steps;
     const std::size_t chain_bytes = size - 2 - steps;
-    if (chain_bytes == 0 || chain_bytes > 0xFFFF) return 0;
+    // Up to a whole segment: the block's end is then the segment's.
+    if (chain_bytes == 0 || chain_bytes > 0x10000) return 0;
 
     dos::reset();
     dos::throw_on_fault();

@@ -51,7 +51,30 @@ std::vector<Chain> chains() {
         {"type9_mulaw", Type9(8000, 8, 1, 7, ramp) + Terminator()},
         {"type9_adpcm", Type9(8000, 4, 1, 0x200, ramp) + Terminator()},
         {"no_terminator", Voice(131, 0, ramp)},
+        {"rate_1000000", Voice(255, 0, Ramp(2000)) + Terminator()},
+        {"type9_600hz", Type9(600, 8, 1, 0, ramp) + Terminator()},
+        {"type9_1hz", Type9(1, 8, 1, 0, Ramp(4)) + Terminator()},
+        {"type9_highest_rate", Type9(0xFFFFFFFF, 8, 1, 0, ramp) + Silence(0xFFFF, 0) + Terminator()},
+        {"extended_highest_rate", Extended(0xFFFF, 0, false) + Voice(0, 0, ramp) + Terminator()},
     };
+}
+
+// Chains at the edges of one segment: a voice block and continuations of
+// 1,024 samples (as ffmpeg writes) up to `bytes` in all, and a voice block
+// that fills them, its length one byte past them.
+Bytes continued_to(std::size_t bytes) {
+    Bytes chain = Voice(131, 0, Ramp(1024));
+    while (chain.size() + 2 * (4 + 1024) + 1 <= bytes)
+        chain = chain + Continuation(Ramp(1024, static_cast<std::uint8_t>(chain.size())));
+    Bytes last = Ramp(bytes - chain.size() - 4 - 1, 7);
+    return chain + Continuation(last) + Terminator();
+}
+Bytes filled_to(std::size_t bytes) {
+    Bytes chain = Voice(131, 0, Ramp(bytes - 6, 9));
+    chain[1] = static_cast<std::uint8_t>(bytes - 4 + 1);
+    chain[2] = static_cast<std::uint8_t>((bytes - 4 + 1) >> 8);
+    chain[3] = static_cast<std::uint8_t>((bytes - 4 + 1) >> 16);
+    return chain;
 }
 
 }  // namespace
@@ -73,9 +96,24 @@ int main(int argc, char** argv) {
         write(top / "card_chain" / (std::string(chain.name) + "_calls"),
               Bytes{2, 7, 0xC1, 0x02, 0x0B, 0x03, 0x40, 0x04, 0x00} + chain.blocks);
     }
-    // ".SND": raw samples, a short one and an empty one.
+    // ".SND": raw samples, a short one and an empty one, the largest and
+    // one sample more.
     write(top / "voice_open" / "short.snd", Bytes{0} + Ramp(300));
     write(top / "voice_open" / "empty.snd", Bytes{0});
+    write(top / "voice_open" / "largest.snd", Bytes{0} + Ramp(65503));
+    write(top / "voice_open" / "too_large.snd", Bytes{0} + Ramp(65504));
+    // ".VOC" files of 65,535 bytes, the largest, and of one byte more.
+    for (std::size_t bytes : {std::size_t{65535}, std::size_t{65536}}) {
+        const std::string size = std::to_string(bytes);
+        write(top / "voice_open" / ("continued_" + size + ".voc"), Bytes{1} + File(continued_to(bytes - 26)));
+        write(top / "voice_open" / ("filled_" + size + ".voc"), Bytes{1} + File(filled_to(bytes - 26)));
+    }
+    // Chains of a whole segment and of one byte less.
+    for (std::size_t bytes : {std::size_t{65536}, std::size_t{65535}}) {
+        const std::string size = std::to_string(bytes);
+        write(top / "card_chain" / ("continued_" + size), Bytes{1, 1, 5} + continued_to(bytes));
+        write(top / "card_chain" / ("filled_" + size), Bytes{3, 1, 5} + filled_to(bytes));
+    }
 
     const char* names[] = {"take1.voc", "take1", "*.snd", "sub/", "sub/up/sub/up/", "here/here/*.voc",
                            "self.voc", "ping", "pipe.voc", "locked/", "locked/secret.voc", "deep/",

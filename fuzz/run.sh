@@ -25,7 +25,14 @@ for target in "${targets[@]}"; do
     corpus=$work/corpus/$target
     artifacts=$work/artifacts/$target
     mkdir -p "$corpus" "$artifacts"
-    options=(-max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048
+    # The file and chain targets take a whole segment and a little more,
+    # so the size limits (65,535 bytes of ".VOC", 65,503 of ".SND") and a
+    # 64 KB segment's end are reached.
+    case $target in
+        voice_open | card_chain) max_len=65600 ;;
+        *) max_len=4096 ;;
+    esac
+    options=(-max_total_time="$seconds" -timeout=10 -max_len="$max_len" -rss_limit_mb=2048
              -artifact_prefix="$artifacts/" -print_final_stats=1)
     if ((jobs > 1)); then
         options+=(-fork="$jobs" -ignore_crashes=1)
