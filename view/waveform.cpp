@@ -49,6 +49,11 @@ int DrawGraph(HDC hdc) {
     WORD a = static_cast<WORD>(static_cast<long double>(range) / width);
     if (a == 0) a = 1;
     LONG lHeight = ysize - yoffset;
+    // A sample's row, for each of the 256 values: a column's two rows are
+    // looked up instead of worked out in long double.
+    int aRow[256];
+    for (int v = 0; v < 256; v++)
+        aRow[v] = Pixel((ysize - 1) - static_cast<long double>(lHeight * v) / 255.0L);
     for (WORD i = 0; i < width && i < range; i++) {
         BYTE min = 255, max = 0;
         for (WORD j = 0; j < a; j++) {
@@ -63,10 +68,8 @@ int DrawGraph(HDC hdc) {
             if (data > max) max = data;
             if (data < min) min = data;
         }
-        int minp = Pixel((ysize - 1) - static_cast<long double>(lHeight * min) / 255.0L);
-        int maxp = Pixel((ysize - 1) - static_cast<long double>(lHeight * max) / 255.0L);
-        LineTo(hdc, xoffset + i, minp);
-        LineTo(hdc, xoffset + i, maxp);
+        LineTo(hdc, xoffset + i, aRow[min]);
+        LineTo(hdc, xoffset + i, aRow[max]);
     }
     return 0;
 }

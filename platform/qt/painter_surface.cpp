@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/line_raster.h"
 #include "platform/window_view.h"
@@ -409,7 +412,7 @@ void cover(QRgb* pixels, const std::uint32_t* masks, int left, int right, std::u
 
 // pixels[x] = colour where the mask has `bit`, else `fill`, over [left,
 // right): a fill and the lines after it in one pass.
-void fill_and_cover(QRgb* pixels, const std::uint32_t* masks, int left, int right,
+void fill_and_cover_sse2(QRgb* pixels, const std::uint32_t* masks, int left, int right,
                     std::uint32_t bit, QRgb fill, QRgb colour) {
 #if defined(__SSE2__)
     const __m128i bits = _mm_set1_epi32(static_cast<int>(bit));
@@ -427,6 +430,53 @@ void fill_and_cover(QRgb* pixels, const std::uint32_t* masks, int left, int righ
 #else
     for (int x = left; x < right; ++x) pixels[x] = masks[x] & bit ? colour : fill;
 #endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same eight pixels at a time, on processors with AVX2: the select is
+// most of a whole paint's time, and bound by its instructions more than
+// by the memory.
+__attribute__((target("avx2"))) void fill_and_cover_avx2(QRgb* pixels,
+                                                         const std::uint32_t* masks, int left,
+                                                         int right, std::uint32_t bit, QRgb fill,
+                                                         QRgb colour) {
+    const __m256i bits = _mm256_set1_epi32(static_cast<int>(bit));
+    const __m256i value = _mm256_set1_epi32(static_cast<int>(colour));
+    const __m256i background = _mm256_set1_epi32(static_cast<int>(fill));
+    int x = left;
+    const bool stream = right - left >= kStreamPixels;
+    if (stream)
+        for (; x < right && (reinterpret_cast<std::uintptr_t>(pixels + x) & 31) != 0; ++x)
+            pixels[x] = masks[x] & bit ? colour : fill;
+    for (; x + 8 <= right; x += 8) {
+        const __m256i mask = _mm256_cmpeq_epi32(
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(masks + x)), bits),
+            bits);
+        const __m256i eight = _mm256_blendv_epi8(background, value, mask);
+        if (stream)
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(pixels + x), eight);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + x), eight);
+    }
+    for (; x < right; ++x) pixels[x] = masks[x] & bit ? colour : fill;
+}
+#endif
+
+using FillAndCover = void (*)(QRgb*, const std::uint32_t*, int, int, std::uint32_t, QRgb, QRgb);
+
+FillAndCover pick_fill_and_cover() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2")) return fill_and_cover_avx2;
+#endif
+    return fill_and_cover_sse2;
+}
+
+// pixels[x] = colour where the mask has `bit`, else `fill`, over [left,
+// right): a fill and the lines after it in one pass.
+void fill_and_cover(QRgb* pixels, const std::uint32_t* masks, int left, int right,
+                    std::uint32_t bit, QRgb fill, QRgb colour) {
+    static const FillAndCover chosen = pick_fill_and_cover();
+    chosen(pixels, masks, left, right, bit, fill, colour);
 }
 
 }  // namespace
