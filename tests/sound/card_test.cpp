@@ -494,6 +494,33 @@ TEST_F(CardTest, PiecesConvertedTogetherEachLandInTheirPlace) {
     }
 }
 
+TEST_F(CardTest, PiecesDecimatedFarEachComeOutAtTheirPlace) {
+    Install({48000, 1});
+    ASSERT_EQ(Initialise(), 0u);
+    // Two 6 ms tones at 4 MHz, decimated by 83, a silence between them and
+    // the second at half the level: each piece is converted on its own, and
+    // must still come out whole at its own place.
+    Play(Type9(4000000, 8, 1, 0, Sine(24000, 1000, 4000000)) + Silence(99, 131) +
+         Type9(4000000, 8, 1, 0, Sine(24000, 1000, 4000000, 50)) + Terminator());
+    // 288 frames, 600 of silence (12.5 ms at 8000 Hz), 288.
+    const std::size_t frames = 288 + 600 + 288;
+    output->run_frames(frames);
+    EXPECT_EQ(Status(), 0);
+    std::vector<float> played = Take();
+    ASSERT_EQ(played.size(), frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const bool first = i < 288, second = i >= 888;
+        const float t = (first ? i : i - 888) / 48000.0f;
+        const float ideal = first    ? 100 / 128.0f * std::sin(2 * kPi * 1000 * t)
+                            : second ? 50 / 128.0f * std::sin(2 * kPi * 1000 * t)
+                                     : 0.0f;
+        // Away from the pieces' edges, where the filter rings.
+        const std::size_t at = first ? i : second ? i - 888 : 0;
+        if ((first || second) && (at < 12 || at > 276)) continue;
+        ASSERT_NEAR(played[i], ideal, 0.02) << "frame " << i;
+    }
+}
+
 // The converted sound against the tone it stands for: inside a block, and
 // across the joins of a loop that repeats it.
 TEST_F(CardTest, ConversionToTheDeviceRateFollowsTheToneWithoutJoins) {
