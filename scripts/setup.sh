@@ -47,7 +47,9 @@ case $mode in
             echo "Corvane is built as build/corvane; it opens a window, so start it from a desktop session." >&2
             exit 1
         fi
-        exec build/corvane
+        # With the demo voice the build made, as a file manager opens one;
+        # `build/corvane` alone starts empty.
+        exec build/corvane build/demo.voc
         ;;
     test)
         # The sanitizer builds and the short fuzz runs first, so the last

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An install into a temporary DESTDIR, as a packager or `sudo cmake
 # --install` does it: exactly the program, its voice driver in the data
-# directories' corvane/, the desktop entry (valid by desktop-file-validate,
+# directories' corvane/ with the demo voice, the desktop entry (valid by desktop-file-validate,
 # handling audio/x-voc, Exec taking a file), the VANTO icon at the usual
 # sizes, and corvane-voc with its manual page, and nothing else.  Then the
 # installed program, started from
@@ -78,7 +78,7 @@ fi
 
 sizes=(16 24 32 48 64 128 256)
 expected=(bin/corvane bin/corvane-voc share/man/man1/corvane-voc.1 share/applications/corvane.desktop
-          share/corvane/ct-voice.drv)
+          share/corvane/ct-voice.drv share/corvane/demo.voc)
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/corvane.png"); done
 want=$(printf '%s\n' "${expected[@]}" | sort)
 have=$(cd "$root$prefix" && find . -mindepth 1 ! -type d | sed 's|^\./||' | sort)
@@ -93,6 +93,8 @@ echo "installed exactly ${#expected[@]} files under $prefix"
 [[ -x $root$prefix/bin/corvane ]] || fail "the installed program is not executable"
 cmp -s "$root$prefix/share/corvane/ct-voice.drv" "$build_dir/ct-voice.drv" ||
     fail "the installed driver differs from the built one"
+cmp -s "$root$prefix/share/corvane/demo.voc" "$build_dir/demo.voc" ||
+    fail "the installed demo voice differs from the built one"
 
 "$root$prefix/bin/corvane-voc" --help | grep -q '^Usage: corvane-voc info FILE' ||
     fail "the installed corvane-voc does not tell its usage"
