@@ -2,8 +2,10 @@
 // window that paints itself white; with --text it also writes a word in
 // that paint and shows a push button, so the fonts are loaded before the
 // first paint is over, as in any program that shows text; --menu adds a
-// menu bar of four menus to that, as a document program shows.  With
-// CORVANE_REPORT_FIRST_PAINT set it writes the wall clock time of its first paint to standard
+// menu bar of four menus to that, as a document program shows.  --bare is
+// the barest program of that kind: the window, the menu bar and a painted
+// client area, nothing else.  With CORVANE_REPORT_FIRST_PAINT set it writes
+// the wall clock time of its first paint and of every paint to standard
 // error, as the Qt host does for Corvane, so both are timed the same way.
 
 #include <QApplication>
@@ -28,11 +30,12 @@ class Window : public QWidget {
         QPainter painter(this);
         painter.fillRect(event->rect(), Qt::white);
         if (text_) painter.drawText(10, 20, "Bare Qt");
-        if (reported_ || !std::getenv("CORVANE_REPORT_FIRST_PAINT")) return;
-        reported_ = true;
+        if (!std::getenv("CORVANE_REPORT_FIRST_PAINT")) return;
         using namespace std::chrono;
         const auto ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-        std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(ns));
+        if (!reported_) std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(ns));
+        reported_ = true;
+        std::fprintf(stderr, "paint %lld\n", static_cast<long long>(ns));
         std::fflush(stderr);
     }
 
@@ -45,8 +48,10 @@ class Window : public QWidget {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool menu = argc > 1 && std::strcmp(argv[1], "--menu") == 0;
-    const bool text = menu || (argc > 1 && std::strcmp(argv[1], "--text") == 0);
+    const auto option = [&](const char* name) { return argc > 1 && std::strcmp(argv[1], name) == 0; };
+    const bool bare = option("--bare");
+    const bool menu = bare || option("--menu");
+    const bool text = !bare && (menu || option("--text"));
     Window window(text);
     if (menu) {
         auto* bar = new QMenuBar(&window);

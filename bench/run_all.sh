@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole benchmark, each figure beside its reference taken in the same
-# run, by turns: start to first paint and peak memory against a bare Qt
-# program with a menu bar (Xvfb with openbox); on a private PulseAudio
+# run, by turns: start to the settled drawing and peak memory at three
+# screen sizes against the barest Qt program, a window with a menu bar
+# (Xvfb with openbox); on a private PulseAudio
 # server, the CPU of playing against paplay's, Play to the first sample at
 # the speaker, Stop and Pause to the last, the voice a Pause loses, the
 # memory of many Play/Stop and Record/Start/Stop cycles, and fidelity; the
@@ -12,7 +13,8 @@
 #
 # Usage: bench/run_all.sh [BUILD_DIR [OUT_FILE]]
 #        (defaults: build-release, BUILD_DIR/bench-results.txt)
-# Counts, each with its default: STARTUP_RUNS=11 IDLE_SECONDS=20
+# Counts, each with its default: STARTUP_PAIRS=21 (at each of START_SIZES,
+# "1024x768 1920x1080 3840x2160") PAINT_REPETITIONS=21 IDLE_SECONDS=20
 # CPU_PAIRS=15 LATENCY_PLAYS=200 LATENCY_IDLE=3 PAPLAY_PLAYS=20
 # TAIL_TRIES=25 GAP_TRIES=25 PLAY_STOP_CYCLES=2000 RECORD_CYCLES=200.
 set -euo pipefail
@@ -25,7 +27,9 @@ fi
 here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 build=$(realpath "${1:-build-release}")
 out=$(realpath -m "${2:-$build/bench-results.txt}")
-startup_runs=${STARTUP_RUNS:-11}
+startup_pairs=${STARTUP_PAIRS:-21}
+start_sizes=${START_SIZES:-1024x768 1920x1080 3840x2160}
+paint_repetitions=${PAINT_REPETITIONS:-21}
 idle_seconds=${IDLE_SECONDS:-20}
 cpu_pairs=${CPU_PAIRS:-15}
 latency_plays=${LATENCY_PLAYS:-200}
@@ -121,27 +125,24 @@ one_start() {
     echo "$line"
 }
 
-echo "== Start to first paint and peak memory, $startup_runs runs each (at $SECONDS s)"
-# The two programs start by turns, so a change in the machine's load
-# falls on both alike.
-corvane_command=("$corvane")
-bare_command=("$bare" --menu)
-one_start "${corvane_command[@]}" >/dev/null  # warm the caches
-one_start "${bare_command[@]}" >/dev/null
-: >"$work/corvane.starts"
-: >"$work/bare_qt.starts"
-for _ in $(seq "$startup_runs"); do
-    one_start "${corvane_command[@]}" >>"$work/corvane.starts"
-    one_start "${bare_command[@]}" >>"$work/bare_qt.starts"
+# At each size, by turns against the barest Qt program: the start to the
+# settled drawing and the peak memory (bench/start_at_size.sh, an Xvfb of
+# that size of its own).
+for size in $start_sizes; do
+    echo "== Start to the settled drawing and peak memory at $size, $startup_pairs pairs (at $SECONDS s)"
+    tag=${size/x/_}
+    bash "$here/start_at_size.sh" "$build" "$size" "$startup_pairs" >"$work/starts_$tag" ||
+        fail "the starts at $size could not be timed"
+    figure "startup_corvane_ms_$tag" "$(awk '{ print $1 / 1000 }' "$work/starts_$tag" | median)"
+    figure "startup_bare_qt_ms_$tag" "$(awk '{ print $3 / 1000 }' "$work/starts_$tag" | median)"
+    figure "peak_corvane_mb_$tag" "$(awk '{ print $2 / 1024 }' "$work/starts_$tag" | median)"
+    figure "peak_bare_qt_mb_$tag" "$(awk '{ print $4 / 1024 }' "$work/starts_$tag" | median)"
+    # Pair by pair: each start of Corvane against the bare start beside it.
+    awk '{ print $1 / $3 }' "$work/starts_$tag" | spread "startup_ratio_$tag"
+    awk '{ print ($2 - $4) / 1024 }' "$work/starts_$tag" | spread "peak_extra_mb_$tag"
+    echo "corvane $(value "startup_corvane_ms_$tag") ms, $(value "peak_corvane_mb_$tag") MB;" \
+        "bare $(value "startup_bare_qt_ms_$tag") ms, $(value "peak_bare_qt_mb_$tag") MB"
 done
-for name in corvane bare_qt; do
-    figure "startup_${name}_ms" "$(awk '{ print $1 / 1000 }' "$work/$name.starts" | median)"
-    figure "peak_${name}_mb" "$(awk '{ print $2 / 1024 }' "$work/$name.starts" | median)"
-    echo "$name: $(value "startup_${name}_ms") ms, $(value "peak_${name}_mb") MB"
-done
-# Pair by pair: each start of Corvane against the bare start right after it.
-paste "$work/corvane.starts" "$work/bare_qt.starts" | awk '{ print $1 / $3 }' | spread startup_ratio
-paste "$work/corvane.starts" "$work/bare_qt.starts" | awk '{ print ($2 - $4) / 1024 }' | spread peak_extra_mb
 
 echo "== The program idle with a voice loaded, $idle_seconds s (at $SECONDS s)"
 idle=$(IDLE=$idle_seconds one_start "$corvane" nine.voc | awk '{ print $3 }')
@@ -185,10 +186,13 @@ while IFS=$'\t' read -r id arguments; do
 done <<<"$loopbacks"
 
 echo "== Google Benchmarks (at $SECONDS s)"
-"$paint" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+# The paint and its reference, a bare fill of the same image, by turns in
+# a random order of the repetitions.
+"$paint" --benchmark_repetitions="$paint_repetitions" --benchmark_enable_random_interleaving=true \
     --benchmark_format=csv 2>/dev/null | tee "$work/paint.csv"
-figure paint_whole_ms "$(awk -F, '$1 ~ /BM_WholePaint_median/ { print $3 }' "$work/paint.csv")"
-figure paint_view_ms "$(awk -F, '$1 ~ /BM_ViewOnly_median/ { print $3 }' "$work/paint.csv")"
+for pair in WholePaint:paint_whole_ms ViewOnly:paint_view_ms BareFill:paint_bare_fill_ms; do
+    awk -F, -v n="\"BM_${pair%%:*}\"" '$1 == n { print $3 }' "$work/paint.csv" | spread "${pair#*:}"
+done
 "$render" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=json 2>/dev/null >"$work/render.json"
 # The slowest real chain's median; the hostile chain of one-sample
@@ -199,6 +203,8 @@ figure render_tiny_blocks_x_realtime "$(medians | awk '/TinyBlocks/ { print $2 }
 figure render_x_realtime "$render_x"
 grep -E '"name"|x_realtime' "$work/render.json" | paste - - | grep _median | sed -E 's/ +/ /g'
 
+cpu_model=$(lscpu 2>/dev/null | awk -F': +' '/^Model name/ { print $2; exit }')
+[[ -n $cpu_model ]] || cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 # The report: each figure, its reference and the goal.  A figure that was
 # not taken fails its goal.
 v() { value "$1"; }
@@ -222,14 +228,24 @@ mmm() {
 }
 {
     echo "# Corvane benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -r)"
-    echo "# $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
+    echo "# $cpu_model"
     echo "# figure | Corvane (min / median / max where a spread) | reference | goal | result"
-    printf "start to first paint, Corvane / bare Qt by pairs (x) | %s | medians %s and %s ms | median <= 1.2 | %s\n" \
-        "$(mmm startup_ratio)" "$(v startup_corvane_ms)" "$(v startup_bare_qt_ms)" \
-        "$(check "$(v startup_ratio_median) <= 1.2")"
-    printf "peak memory, Corvane - bare Qt by pairs (MB) | %s | medians %s and %s MB | median <= 10 | %s\n" \
-        "$(mmm peak_extra_mb)" "$(v peak_corvane_mb)" "$(v peak_bare_qt_mb)" \
-        "$(check "$(v peak_extra_mb_median) <= 10")"
+    for size in $start_sizes; do
+        tag=${size/x/_} goal=- result=-
+        if [[ $size == 1920x1080 ]]; then
+            goal="median <= 1.15"
+            result=$(check "$(v startup_ratio_${tag}_median) <= 1.15")
+        fi
+        printf "start to the settled drawing at %s, Corvane / bare Qt by pairs (x) | %s of %s | medians %s and %s ms | %s | %s\n" \
+            "$size" "$(mmm startup_ratio_$tag)" "$startup_pairs" "$(v startup_corvane_ms_$tag)" \
+            "$(v startup_bare_qt_ms_$tag)" "$goal" "$result"
+    done
+    for size in $start_sizes; do
+        tag=${size/x/_}
+        printf "peak memory at %s, Corvane - bare Qt by pairs (MB) | %s of %s | medians %s and %s MB | max <= 8 | %s\n" \
+            "$size" "$(mmm peak_extra_mb_$tag)" "$startup_pairs" "$(v peak_corvane_mb_$tag)" \
+            "$(v peak_bare_qt_mb_$tag)" "$(check "$(v peak_extra_mb_${tag}_max) <= 8")"
+    done
     printf "CPU playing 9 s, (program + server) / (paplay + server) by pairs (x) | %s | medians %s%% and %s%% of a core, the server's share %s%% and %s%%, the server idle %s%% | median <= 1.0 | %s\n" \
         "$(mmm cpu_ratio)" "$(v cpu_program_with_server_percent)" "$(v cpu_paplay_with_server_percent)" \
         "$(v cpu_server_with_program_percent)" "$(v cpu_server_with_paplay_percent)" "$(v cpu_server_idle_percent)" \
@@ -262,9 +278,10 @@ mmm() {
         "$(check "$(v streams_left_after_play_stop) == 0 && $(v streams_left_after_record) == 0 && $(v streams_left_after_stop_at_once) == 0")"
     printf "CPU idle, voice loaded, whole program (%% of a core) | %s | - | < 0.1 | %s\n" \
         "$(v cpu_program_idle_percent)" "$(check "$(v cpu_program_idle_percent) < 0.1")"
-    printf "whole paint 3840x2160, 65503 samples (ms) | %s | - | < 2 | %s\n" "$(v paint_whole_ms)" \
-        "$(check "$(v paint_whole_ms) < 2")"
-    printf "waveform view alone (ms) | %s | - | - | -\n" "$(v paint_view_ms)"
+    printf "whole paint 3840x2160, 65503 samples (ms), on %s | %s of %s | a bare fill of the image %s | median < 2 | %s\n" \
+        "$cpu_model" "$(mmm paint_whole_ms)" "$paint_repetitions" "$(mmm paint_bare_fill_ms)" \
+        "$(check "$(v paint_whole_ms_median) < 2")"
+    printf "waveform view alone (ms) | %s | - | - | -\n" "$(mmm paint_view_ms)"
     printf "card rendering, slowest real chain (x real time) | %s | - | >= 1000 | %s\n" "$(v render_x_realtime)" \
         "$(check "$(v render_x_realtime) >= 1000")"
     printf "card rendering, one-sample blocks (x real time) | %s | - | - | -\n" "$(v render_tiny_blocks_x_realtime)"

@@ -2,7 +2,8 @@
 // largest voice an image holds (65,503 samples): the whole WM_PAINT (erase,
 // buttons, graph, lines) and the view's part alone.  Offscreen; the window
 // is never shown by Qt's event loop while timing, only painted by the
-// program.  With --checksum it instead prints a hash of the painted client
+// program.  A bare fill of an image of that size is the reference.  With
+// --checksum it instead prints a hash of the painted client
 // area at a few sizes, to check that a change to the painter keeps every
 // pixel.
 
@@ -98,6 +99,17 @@ void BM_ViewOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ViewOnly)->Unit(benchmark::kMillisecond);
+
+// The reference: a bare fill of an image of the same size, the least a
+// paint of the whole window writes.
+void BM_BareFill(benchmark::State& state) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_BareFill)->Unit(benchmark::kMillisecond);
 
 // The client area is the widget the buttons stand in; it is sized by hand
 // because no event loop runs, then painted and grabbed whole.

@@ -144,11 +144,12 @@ FirstPaintReport::FirstPaintReport() {
 }
 
 void FirstPaintReport::painted(HWND hwnd) {
-    if (!wanted_ || done_) return;
-    done_ = true;
+    if (!wanted_) return;
     using namespace std::chrono;
     const auto ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-    std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(ns));
+    if (!done_) std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(ns));
+    done_ = true;
+    std::fprintf(stderr, "paint %lld\n", static_cast<long long>(ns));
     std::fflush(stderr);
 }
 
