@@ -31,6 +31,9 @@ int GetSystemMetrics(int nIndex) {
             return 17;
         case SM_CYCAPTION:
             return 20;
+        case SM_CXICON:
+        case SM_CYICON:
+            return 32;
         case SM_CYMENU:
             return 18;
         default:

@@ -60,6 +60,20 @@ int control_text_width(std::string_view text) {
 }
 
 LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // An icon static takes the icon's size, whatever its template says, so
+    // the picture shows whole: a template's dialog units rarely come out at
+    // the icon's pixels.
+    if (message == WM_CREATE) {
+        // Nothing is drawn yet and the program has not seen the size: the
+        // window simply takes it, and the host hears.
+        Window* window = find_window(hwnd);
+        if (window && (window->style & 0x0F) == SS_ICON &&
+            LoadIcon(window->instance, window->text.c_str())) {
+            window->width = window->client_width = GetSystemMetrics(SM_CXICON);
+            window->height = window->client_height = GetSystemMetrics(SM_CYICON);
+            notify_changed(hwnd, WindowChange::Geometry);
+        }
+    }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
