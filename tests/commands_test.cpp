@@ -594,6 +594,7 @@ TEST_F(Commands, AboutBoxHoldsItsControlsAndTheIconVanto) {
         std::string caption, version, purpose;
         HICON icon = 0;
         DWORD style = 0;
+        RECT icon_place{}, version_place{};
     } seen;
     host->on_dialog("AboutBox", [&](HWND dialog) {
         about = dialog;
@@ -603,6 +604,8 @@ TEST_F(Commands, AboutBoxHoldsItsControlsAndTheIconVanto) {
         seen.version = platform::window_view(GetDlgItem(dialog, IDC_ABOUTVERSION))->text;
         seen.purpose = platform::window_view(GetDlgItem(dialog, IDC_ABOUTPURPOSE))->text;
         seen.icon = platform::static_view(GetDlgItem(dialog, IDC_ABOUTICON)).value().icon;
+        seen.icon_place = platform::window_view(GetDlgItem(dialog, IDC_ABOUTICON))->rect;
+        seen.version_place = platform::window_view(GetDlgItem(dialog, IDC_ABOUTVERSION))->rect;
         ASSERT_TRUE(platform::click_button(GetDlgItem(dialog, IDOK)));
     });
     Command(IDM_ABOUT);
@@ -614,6 +617,15 @@ TEST_F(Commands, AboutBoxHoldsItsControlsAndTheIconVanto) {
     EXPECT_NE(seen.icon, 0);
     EXPECT_EQ(seen.icon, LoadIcon(instance, "VANTO"));
     EXPECT_NE(platform::icon_picture(seen.icon), nullptr);
+    // The icon's control takes the icon's 32 x 32 at the template's place,
+    // not the 15 x 16 dialog units, which cut the picture; the version
+    // beside it keeps its template's size.
+    const RECT& icon = seen.icon_place;
+    EXPECT_EQ(icon.right - icon.left, 32);
+    EXPECT_EQ(icon.bottom - icon.top, 32);
+    EXPECT_GT(icon.left, 0);
+    EXPECT_GT(icon.top, 0);
+    EXPECT_LE(icon.right, seen.version_place.left) << "the icon reaches under the version line";
 }
 
 }  // namespace

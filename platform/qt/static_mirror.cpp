@@ -5,7 +5,9 @@
 // the whole text.  An SS_ICON static shows its icon's picture instead.
 
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QStringList>
@@ -21,6 +23,16 @@ class StaticLabel : public QLabel {
   public:
     using QLabel::QLabel;
 
+    // An icon's picture instead of text, at the control's top left, at its
+    // own size: at a scale its pixels are repeated to the screen's, never
+    // blended, so it stays as sharp as it was drawn.
+    void show_icon(const QImage& picture) {
+        picture_ = picture;
+        shown_ = QImage();
+        setPixmap(QPixmap());
+        update();
+    }
+
     void show_text(const QString& text, TextOverflow overflow) {
         whole_ = text;
         overflow_ = overflow;
@@ -28,6 +40,19 @@ class StaticLabel : public QLabel {
     }
 
   protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (picture_.isNull()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const qreal scale = devicePixelRatioF();
+        const QSize size(qRound(picture_.width() * scale), qRound(picture_.height() * scale));
+        if (shown_.size() != size) {
+            shown_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            shown_.setDevicePixelRatio(scale);
+        }
+        QPainter(this).drawImage(0, 0, shown_);
+    }
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
         fit();
@@ -49,6 +74,8 @@ class StaticLabel : public QLabel {
 
     QString whole_;
     TextOverflow overflow_ = TextOverflow::Clip;
+    QImage picture_;  // an icon's, at its own size
+    QImage shown_;    // the picture at the screen's scale
 };
 
 class StaticMirror : public ChildMirror {
@@ -59,10 +86,9 @@ class StaticMirror : public ChildMirror {
     void sync_control(WindowChange what, const WindowView& view) override {
         const StaticView state = static_view(hwnd()).value_or(StaticView{});
         if (state.icon) {
-            // The picture at the control's top left, at its own size.
             if (what & WindowChange::Text) {
                 const char* const* picture = icon_picture(state.icon);
-                label_->setPixmap(picture ? QPixmap(picture) : QPixmap());
+                label_->show_icon(picture ? QImage(picture) : QImage());
             }
             label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             return;
