@@ -334,6 +334,61 @@ TEST(MessageBoxLayout, ButtonsDefaultAndKeysOfEveryType) {
     }
 }
 
+// A message box's frame and labels: a caption and a system menu whose Close
+// answers as Escape does, never a minimise or maximise box or a sizing
+// border; plain labels, Windows' own.
+TEST(MessageBoxLayout, FrameAndLabelsOfEveryType) {
+    struct Case {
+        UINT flags;
+        std::vector<std::string> labels;
+        bool close;
+    } cases[] = {
+        {MB_OK, {"OK"}, true},
+        {MB_OKCANCEL, {"OK", "Cancel"}, true},
+        {MB_ABORTRETRYIGNORE, {"&Abort", "&Retry", "&Ignore"}, false},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, {"&Yes", "&No", "Cancel"}, true},
+        {MB_YESNO, {"&Yes", "&No"}, false},
+        {MB_RETRYCANCEL, {"&Retry", "Cancel"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
+        const platform::MessageBoxLayout layout = platform::message_box_layout(c.flags);
+        EXPECT_EQ(layout.labels, c.labels);
+        platform::FrameControls frame;
+        frame.caption = true;
+        frame.system_menu = true;
+        frame.close = c.close;
+        EXPECT_EQ(layout.frame, frame);
+    }
+}
+
+// A frame offers what the style names and nothing else: the About box's
+// and the data settings' modal frames no way out but their buttons.
+TEST(FrameControls, AFrameOffersWhatItsStyleNames) {
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool caption, system_menu, minimize, maximize, sizing;
+    } cases[] = {
+        {"the main window", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, true, true, true, true, true},
+        {"the About box", 0x80C00080, true, false, false, false, false},
+        {"the data settings", 0x00C00082, true, false, false, false, false},
+        {"a modal frame with a system menu", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, true, true,
+         false, false, false},
+        {"a pop-up without a caption", WS_POPUP | WS_BORDER, false, false, false, false, false},
+        {"a border alone is no caption", WS_POPUP | WS_BORDER | WS_SYSMENU, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const platform::FrameControls frame = platform::frame_controls(c.style);
+        EXPECT_EQ(frame.caption, c.caption) << c.what;
+        EXPECT_EQ(frame.system_menu, c.system_menu) << c.what;
+        EXPECT_EQ(frame.close, c.system_menu) << c.what << ": Close comes with the system menu";
+        EXPECT_EQ(frame.minimize_box, c.minimize) << c.what;
+        EXPECT_EQ(frame.maximize_box, c.maximize) << c.what;
+        EXPECT_EQ(frame.sizing_border, c.sizing) << c.what;
+    }
+}
+
 // The headless host answers a scripted key from the same layout.
 TEST_F(Dialogs, AMessageBoxAnswersScriptedKeysAsItsLayoutSays) {
     using platform::DialogKey;

@@ -354,24 +354,102 @@ TEST_F(QtDialogs, ADialogThatWouldLeaveTheScreenIsCentredOnItsOwner) {
                     ClickCancel});
 }
 
-TEST_F(QtDialogs, TheCloseButtonComesWithTheSystemMenuAndACloseRequestIsCancel) {
+// No close button from the window manager, with a system menu or without:
+// the host draws the frame.  A double click on the system menu's box is its
+// Close, which is Cancel, where the style has one; where it has none the
+// place is caption, and a close request (the window manager's keys) is
+// still Cancel.
+TEST_F(QtDialogs, ACloseFromTheSystemMenuOrTheWindowManagerIsCancel) {
     struct Case {
         LPCSTR name;
-        bool close_button;
+        bool system_menu;
     } cases[] = {{"PROBE", false}, {"PROBEMENU", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         commands.clear();
         Msg cancel;
-        const int result = Run(
-            c.name, {[&] {
-                EXPECT_EQ(bool(Frame()->windowFlags() & Qt::WindowCloseButtonHint), c.close_button);
-                cancel = Command(2, BN_CLICKED);
+        std::vector<std::function<void()>> steps = {[&] {
+            EXPECT_FALSE(Frame()->windowFlags() & Qt::WindowCloseButtonHint);
+            EXPECT_TRUE(Frame()->windowFlags() & Qt::FramelessWindowHint);
+            cancel = Command(2, BN_CLICKED);
+            const int inside = Frame()->contentsMargins().left() + 3;
+            QTest::mouseDClick(Frame(), Qt::LeftButton, Qt::NoModifier, QPoint(inside, inside));
+        }};
+        if (!c.system_menu)
+            steps.push_back([&] {
+                EXPECT_TRUE(commands.empty()) << "no system menu to close it";
                 Frame()->close();
-            }});
+            });
+        const int result = Run(c.name, steps);
         EXPECT_EQ(result, 0);
         EXPECT_MESSAGES((std::vector<Msg>{cancel}), commands);
     }
+}
+
+TEST_F(QtDialogs, ADialogsFrameIsDrawnAsItsStyleSays) {
+    struct Case {
+        LPCSTR name;
+        bool system_menu;
+    } cases[] = {{"PROBE", false}, {"PROBEMENU", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(c.name, {[&] {
+                         QWidget* frame = Frame();
+                         ASSERT_NE(frame, nullptr);
+                         EXPECT_TRUE(frame->windowFlags() & Qt::FramelessWindowHint);
+                         const QMargins edges = frame->contentsMargins();
+                         EXPECT_GT(edges.left(), 0);
+                         EXPECT_GT(edges.top(), edges.left()) << "the caption bar above";
+                         std::optional<platform::WindowView> view = platform::window_view(dialog);
+                         ASSERT_TRUE(view);
+                         const QWidget* client = frame->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+                         ASSERT_NE(client, nullptr);
+                         EXPECT_EQ(frame->size(), QSize(view->client_width + edges.left() + edges.right(),
+                                                        view->client_height + edges.top() + edges.bottom()));
+                         EXPECT_EQ(frame->minimumSize(), frame->maximumSize()) << "not sized by the user";
+                         const QImage image = frame->grab().toImage();
+                         auto at = [&](int x, int y) { return image.pixelColor(x, y).rgb() & 0xFFFFFF; };
+                         EXPECT_EQ(at(0, 0), 0x000000u) << "the frame's black edge";
+                         EXPECT_EQ(at(1, edges.top() + 5), 0xC0C0C0u) << "its grey border";
+                         const int inside = edges.left() + 3;
+                         const QRgb caption = at(frame->width() - edges.right() - 3, edges.left() + 2);
+                         EXPECT_TRUE(caption == 0x000080u || caption == 0xFFFFFFu) << std::hex << caption;
+                         if (c.system_menu)
+                             EXPECT_EQ(at(inside, inside), 0xC0C0C0u) << "the system menu's box";
+                         else
+                             EXPECT_EQ(at(inside, inside), caption) << "no system menu's box";
+                     },
+                     ClickCancel});
+    }
+}
+
+// A message box's buttons are plain text, the core's labels, in its order,
+// with no icon of the host's style; its frame is drawn too.
+TEST_F(QtDialogs, AMessageBoxHasPlainTextButtonsAndADrawnFrame) {
+    bool checked = false;
+    QTimer pacer;
+    pacer.setInterval(30);
+    QObject::connect(&pacer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || checked) return;
+        checked = true;
+        EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_GT(box->contentsMargins().top(), box->contentsMargins().left());
+        std::vector<std::string> labels;
+        for (QAbstractButton* button : box->buttons()) {
+            labels.push_back(button->text().toStdString());
+            EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+        }
+        std::sort(labels.begin(), labels.end());
+        EXPECT_EQ(labels, (std::vector<std::string>{"&No", "&Yes", "Cancel"}));
+        EXPECT_EQ(box->button(QMessageBox::Yes)->text(), "&Yes");
+        EXPECT_EQ(box->button(QMessageBox::No)->text(), "&No");
+        EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), "Cancel");
+        box->button(QMessageBox::No)->click();
+    });
+    pacer.start();
+    EXPECT_EQ(MessageBox(owner, "Save now?", "Corvane", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(QtDialogs, RadioButtonsAndCheckBoxesShowOnlyTheCoresCheck) {

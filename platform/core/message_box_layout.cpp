@@ -21,6 +21,18 @@ std::size_t default_index_of(UINT flags, std::size_t button_count) {
     return index < button_count ? index : 0;
 }
 
+const char* label_of(int id) {
+    switch (id) {
+        case IDCANCEL: return "Cancel";
+        case IDABORT: return "&Abort";
+        case IDRETRY: return "&Retry";
+        case IDIGNORE: return "&Ignore";
+        case IDYES: return "&Yes";
+        case IDNO: return "&No";
+        default: return "OK";
+    }
+}
+
 }  // namespace
 
 std::vector<int> message_box_buttons(UINT flags) {
@@ -53,6 +65,10 @@ MessageBoxLayout message_box_layout(UINT flags) {
         layout.escape_answer = IDCANCEL;
     else if (buttons.size() == 1)
         layout.escape_answer = buttons.front();
+    for (int id : buttons) layout.labels.emplace_back(label_of(id));
+    layout.frame.caption = true;
+    layout.frame.system_menu = true;
+    layout.frame.close = layout.escape_answer != 0;
     return layout;
 }
 

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <optional>
 
+#include "drawn_frame.h"
 #include "platform/dialog_input.h"
 #include "platform/window_view.h"
 
@@ -78,6 +79,17 @@ DialogMirror::DialogMirror(HWND hwnd, TopLevelMirror* owner, const MirrorService
     if (owner) {
         owner_frame_ = owner->widget();
         owner_client_ = owner->container();
+    }
+    // Its frame as its style says, drawn here: a window manager's would
+    // add minimise, maximise and close buttons the template never named.
+    // A modal frame is not sized by the user.
+    std::optional<WindowView> view = window_view(hwnd);
+    if (view) {
+        QWidget* frame = widget();
+        draw_frame(frame, frame_controls(view->style));
+        const QMargins edges = frame->contentsMargins();
+        frame->setFixedSize(std::max(view->client_width, 1) + edges.left() + edges.right(),
+                            std::max(view->client_height, 1) + edges.top() + edges.bottom());
     }
     // Modal to its owner's window, as the core disables the owner meanwhile;
     // a dialog without an owner blocks nothing.

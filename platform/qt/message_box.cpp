@@ -1,5 +1,7 @@
 // A message box as a QMessageBox laid out from the core's definition
-// (message_box_layout): its buttons in order, the default one framed.
+// (message_box_layout): its buttons in order with the core's labels and
+// no icons, the default one framed, in a frame drawn as the core's
+// layout says (drawn_frame.h).
 // Every key that answers a box (Enter, Escape) and the close button are
 // put to the core's layout; Qt's own default and escape buttons never act.
 
@@ -11,11 +13,13 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QIcon>
 #include <QPushButton>
 #include <optional>
 #include <vector>
 
 #include "dialog_mirror.h"
+#include "drawn_frame.h"
 #include "win16/user.h"
 
 namespace platform {
@@ -67,8 +71,12 @@ class CoreMessageBox : public QMessageBox {
         // Modal to its owner's window, as a Windows 3.0 box is: the core
         // disables the owner meanwhile; a box without an owner blocks nothing.
         setWindowModality(Qt::WindowModal);
-        for (int id : layout_.buttons) {
+        for (std::size_t i = 0; i < layout_.buttons.size(); ++i) {
+            const int id = layout_.buttons[i];
             QPushButton* button = addButton(standard_button(id));
+            // Plain text, as Windows' boxes have it: no icon of the style.
+            button->setText(QString::fromUtf8(layout_.labels.at(i).c_str()));
+            button->setIcon(QIcon());
             // Only the core's layout answers Enter.
             button->setAutoDefault(false);
             ids_.push_back({button, id});
@@ -77,6 +85,9 @@ class CoreMessageBox : public QMessageBox {
         // Framed as the default, and the focus starts there.
         setDefaultButton(static_cast<QPushButton*>(ids_[layout_.default_index].button.data()));
         if (!layout_.escape_answer) setWindowFlag(Qt::WindowCloseButtonHint, false);
+        // A caption and a system menu only, drawn here: a window manager's
+        // frame would add minimise and maximise buttons.
+        draw_frame(this, layout_.frame);
         qApp->installEventFilter(this);
     }
 

@@ -6,7 +6,11 @@
 # 255, 1000000 Hz, whole on one line beside "Sampling Rate:"; the rate
 # bar drawn as Windows draws one: a grey trough, black arrows in raised
 # boxes at its ends, the raised thumb box in its black border at the end
-# its position (the range's top) gives.
+# its position (the range's top) gives; the About box and a message box
+# in frames of their own drawing, as Windows draws a modal frame, with no
+# frame of the window manager's and so none of its minimise, maximise and
+# close buttons; the About box without a system menu's box, the message box
+# with one, its button plain text without an icon.
 #
 # The Qt host's inventory says what each label shows; the screenshots,
 # kept in OUT_DIR, show that it is on the screen.
@@ -67,7 +71,7 @@ cd "$work"
 } >fast.voc
 CORVANE_QT_INVENTORY=$inventory "$program" fast.voc >"$work/program.log" 2>&1 &
 program_pid=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' >/dev/null ||
+main_window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' | head -1) ||
     fail "no window titled Corvane appeared"
 wait_for "$inventory" '^child STATIC "1000000" 6 .* visible'
 
@@ -145,5 +149,56 @@ columns=$(dark_profile "$out_dir/about_box.png" "$x" "$y" "$w" "$h" columns)
 echo "$count lines: $(paste -sd'|' <<<"$lines")"
 xdotool key Return
 wait_gone "About Corvane"
+
+echo "== the About box's frame: no buttons of the window manager, no system menu"
+menu_pick '&About...' a
+wait_for "$inventory" '^window [0-9]+ "About Corvane" .* visible$'
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About Corvane$' | head -1) ||
+    fail "no X window for the About box"
+# What the window manager adds round a window: nothing.
+frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //'; }
+for _ in $(seq 30); do [[ $(frame_extents "$about") == "0, 0, 0, 0" ]] && break; sleep 0.1; done
+[[ $(frame_extents "$about") == "0, 0, 0, 0" ]] ||
+    fail "the window manager frames the About box ($(frame_extents "$about")), with its buttons"
+read -r x y w h < <(place_of "$inventory" '^window [0-9]+ "About Corvane"')
+sleep 0.2
+shot about_frame
+shot="$out_dir/about_frame.png"
+check "the frame's black edge" "$x" $((y + h / 2)) 000000
+check "the frame's grey border" $((x + 2)) $((y + h / 2)) C0C0C0
+caption=$(pixel "$shot" $((x + w / 2)) $((y + 5)))
+caption=${caption^^}
+[[ $caption == 000080 || $caption == FFFFFF ]] || fail "no caption bar at the About box's top: #$caption"
+check "the caption's left end (no system menu's box)" $((x + 7)) $((y + 7)) "$caption"
+check "the caption's right end (no buttons)" $((x + w - 8)) $((y + 7)) "$caption"
+xdotool key Return
+wait_gone "About Corvane"
+
+echo "== a message box's frame and button"
+menu_pick '&Edit' u
+wait_for "$inventory" '^messagebox "Corvane" "This function is not yet available\." '
+box=
+for _ in $(seq 50); do
+    box=$(xdotool search --onlyvisible --name '^Corvane$' | grep -vx "$main_window" | head -1) && [[ -n $box ]] && break
+    sleep 0.1
+done
+[[ -n $box ]] || fail "no X window for the message box"
+for _ in $(seq 30); do [[ $(frame_extents "$box") == "0, 0, 0, 0" ]] && break; sleep 0.1; done
+[[ $(frame_extents "$box") == "0, 0, 0, 0" ]] ||
+    fail "the window manager frames the message box ($(frame_extents "$box")), with its buttons"
+grep -qE '^button "OK" [0-9-]+ [0-9-]+ [0-9]+ [0-9]+$' "$inventory" ||
+    fail "the box's button is not a plain OK: $(grep -E '^button ' "$inventory")"
+read -r x y w h < <(place_of "$inventory" '^messagebox "Corvane"')
+sleep 0.2
+shot message_box_frame
+shot="$out_dir/message_box_frame.png"
+caption=$(pixel "$shot" $((x + w / 2 + 40)) $((y + 5)))
+caption=${caption^^}
+[[ $caption == 000080 || $caption == FFFFFF ]] || fail "no caption bar at the message box's top: #$caption"
+check "the system menu's box" $((x + 7)) $((y + 7)) C0C0C0
+check "the caption's right end (no buttons)" $((x + w - 8)) $((y + 7)) "$caption"
+xdotool key Return
+for _ in $(seq 50); do grep -qE '^messagebox ' "$inventory" || break; sleep 0.1; done
+grep -qE '^messagebox ' "$inventory" && fail "the message box stays open"
 
 echo "PASS: what the user sees, on $DISPLAY; screenshots in $out_dir"

@@ -12,6 +12,7 @@
 
 #include "platform/dialog_input.h"
 #include "platform/surface.h"
+#include "platform/window_view.h"
 #include "win16/types.h"
 
 namespace platform {
@@ -120,6 +121,14 @@ struct MessageBoxLayout {
     // What Escape and the close button answer: Cancel where there is one,
     // else the only button; 0 when they do nothing (Yes/No, Abort/Retry/Ignore).
     int escape_answer = 0;
+
+    // A caption and a system menu, whose Close answers as Escape does (so
+    // does nothing where Escape does nothing); no minimise or maximise box,
+    // no sizing border.
+    FrameControls frame;
+    // The label of each button, in the order shown: plain text, as
+    // Windows' boxes have it ("&" marks the mnemonic).
+    std::vector<std::string> labels;
 
     int default_button() const { return buttons.at(default_index); }
     // The answer a key gives, 0 for none (the box stays open): Enter

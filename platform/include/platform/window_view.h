@@ -35,6 +35,23 @@ struct WindowView {
 };
 
 std::optional<WindowView> window_view(HWND hwnd);
+
+// What a top-level window's frame offers, as its style gives it: a caption
+// bar (WS_CAPTION), a system menu whose Close asks the window to close
+// (WS_SYSMENU), minimise and maximise boxes (WS_MINIMIZEBOX,
+// WS_MAXIMIZEBOX) and a sizing border (WS_THICKFRAME).  A frame offers
+// nothing its style does not name: a dialog with a modal frame and no
+// system menu has no way out but its own buttons.
+struct FrameControls {
+    bool caption = false;
+    bool system_menu = false;
+    bool close = false;  // the system menu's Close does something
+    bool minimize_box = false;
+    bool maximize_box = false;
+    bool sizing_border = false;
+    friend bool operator==(const FrameControls&, const FrameControls&) = default;
+};
+FrameControls frame_controls(DWORD style);
 // In creation order.
 std::vector<HWND> child_windows(HWND parent);
 std::vector<HWND> top_level_windows();
