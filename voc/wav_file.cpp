@@ -33,6 +33,7 @@ std::vector<unsigned char> header(int rate_hz, int channels, std::uint64_t frame
     const auto block_align = static_cast<std::uint32_t>(4 * channels);
     const auto data_bytes = static_cast<std::uint32_t>(frames * block_align);
     std::vector<unsigned char> out;
+    out.reserve(kHeaderBytes);
     put_tag(out, "RIFF");
     put32(out, kHeaderBytes - 8 + data_bytes);
     put_tag(out, "WAVE");

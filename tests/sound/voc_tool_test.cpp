@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -539,6 +541,32 @@ TEST_F(ToolTest, AMissingFileAndAnUnwritableOutputAreSaidAndLeaveNothing) {
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_NE(nowhere.err.find("cannot write in"), std::string::npos) << nowhere.err;
     EXPECT_EQ(Names(), std::set<std::string>{"ok.voc"});
+}
+
+TEST_F(ToolTest, CtrlCDuringAConversionLeavesNoFile) {
+    // Two minutes at 8000 Hz: 23 MB of WAV at 48 kHz, long enough to be
+    // stopped on its way.
+    Bytes chain;
+    for (int i = 0; i < 16; ++i) chain = chain + Voice(131, 0, Ramp(60000, static_cast<std::uint8_t>(i)));
+    WriteBytes(Path("long.voc"), File(chain + Terminator()));
+    const std::string out = Path("out.wav");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(CORVANE_VOC_TOOL, CORVANE_VOC_TOOL, "wav", Path("long.voc").c_str(), out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Once its temporary file is there, it is writing.
+    for (int i = 0; i < 5000 && Names().size() < 2; ++i) usleep(1000);
+    ASSERT_EQ(Names().size(), 2u) << "no temporary file appeared";
+    EXPECT_EQ(Names().count("out.wav"), 0u) << "the WAV file is there before it is whole";
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, not by its own exit";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(Names(), std::set<std::string>{"long.voc"}) << "no WAV file and no temporary file";
 }
 
 TEST_F(ToolTest, HelpAndUsage) {
