@@ -244,7 +244,7 @@ Wav ReadWav(const std::string& path) {
         } else if (tag == "data") {
             wav.data_bytes = size;
             wav.samples.resize(size / 4);
-            std::memcpy(wav.samples.data(), bytes.data() + body, size / 4 * 4);
+            if (size >= 4) std::memcpy(wav.samples.data(), bytes.data() + body, size / 4 * 4);
         }
         at = body + size + (size & 1);
     }
@@ -604,7 +604,7 @@ class ThirdPartyReaders : public ToolTest {
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::string bytes = ReadText(Path("out.raw"));
         std::vector<float> samples(bytes.size() / 4);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+        if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
         return samples;
     }
     std::string Output(const std::string& command) {
