@@ -6,12 +6,12 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libsoxr-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libpulse-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libpulse-dev qt6-wayland)
 if [[ $mode == test || $mode == bench ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils
                sox libsox-fmt-pulse ffmpeg openbox desktop-file-utils clang dbus-daemon
                pipewire wireplumber pipewire-pulse sndfile-programs python3-pyatspi
-               at-spi2-core)
+               at-spi2-core weston)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 #include "painter_surface.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QFontMetrics>
 #include <algorithm>
@@ -107,6 +108,10 @@ QImage* PainterSurface::store_image(QSize size, StoreKey& key) {
     if (!top || !top->isWindow() || !top->isVisible() || shown_on_->isHidden()) return nullptr;
     if (size.width() > shown_on_->width() || size.height() > shown_on_->height()) return nullptr;
     if (shown_on_->devicePixelRatioF() != 1.0) return nullptr;
+    // Only X's store keeps one image between paints; Wayland's hands out a
+    // buffer of its own for each paint, and none outside one (asking for
+    // its device then crashes inside Qt).
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     QBackingStore* const store = top->backingStore();
     if (!store) return nullptr;
     // Qt sizes the store at the window's first paint; a drawing before

@@ -6,6 +6,7 @@
 #   atspi_probe.py wait ROLE NAME...    until an object of each ROLE|NAME
 #                                       pair shows (10 s), else exit 1
 #   atspi_probe.py press NAME           a push button's action (its click)
+#   atspi_probe.py menu TITLE ITEM      the menu bar's TITLE, then its ITEM
 #
 # The program is the application named "corvane" on the bus.
 import sys
@@ -39,6 +40,20 @@ def listing():
         return []
 
 
+def act(role, name):
+    """The first action of the first ROLE object named NAME, within 10 s."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        for r, n, node in listing():
+            if r == role and n == name:
+                action = node.queryAction()
+                if action.nActions > 0:
+                    action.doAction(0)
+                    return True
+        time.sleep(0.1)
+    return False
+
+
 def main(argv):
     if argv[0] == "dump":
         for role, name, _ in listing():
@@ -58,19 +73,17 @@ def main(argv):
                     print(f"  have {role}|{name}")
                 return 1
             time.sleep(0.1)
+    if argv[0] == "menu":
+        # The bar's entry opens its popup; the entry in it is then chosen.
+        for name in argv[1:3]:
+            if not act("menu item", name):
+                print(f"no menu item {name!r}")
+                return 1
+            time.sleep(0.3)
+        return 0
     if argv[0] == "press":
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            for role, name, node in listing():
-                if role == "push button" and name == argv[1]:
-                    action = node.queryAction()
-                    for i in range(action.nActions):
-                        if action.getName(i) in ("Press", "press", "click"):
-                            action.doAction(i)
-                            return 0
-                    action.doAction(0)
-                    return 0
-            time.sleep(0.1)
+        if act("push button", argv[1]):
+            return 0
         print(f"no push button {argv[1]!r}")
         return 1
     print(__doc__)
