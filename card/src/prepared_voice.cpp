@@ -13,8 +13,10 @@ namespace {
 // Context on each side of a converted piece: more than the converter's
 // filter reaches.
 constexpr std::uint32_t kContextFrames = 1024;
-// The most silence fed between two pieces of one stream, in input frames.
+// The most silence fed between two pieces of one stream, in input frames,
+// and in the output frames it makes.
 constexpr std::size_t kMaxGapFrames = 4096;
+constexpr double kMaxGapOutputFrames = 65536;
 
 std::uint32_t device_frames(std::uint32_t frames, double rate_hz, int device_rate_hz) {
     // In doubles: frames times the device's rate overflows 32 bits for a
@@ -104,25 +106,30 @@ void copy_piece(const VoiceChain& chain, const Piece& piece, const Piece& conver
 // Converts the pieces of one rate, in chain order, as one stream: each
 // with its context, and silence enough between them that none feels
 // another.  Where the filter reaches so far that the silence would cost
-// more than the sound (decimating by more than about 40), each piece is a
-// stream of its own instead: the converter is cleared between them, which
-// costs its tail but not the filter's design.
+// more than the sound (decimating by more than about 40, or interpolating
+// by more than about 680), each piece is a stream of its own instead: the
+// converter is cleared between them, which costs as much of its tail as
+// the piece needs, but not the filter's design.
 void convert_pieces(const VoiceChain& chain, double rate_hz,
                     const std::vector<std::size_t>& indices, PreparedVoice& voice) {
     const std::size_t channels = static_cast<std::size_t>(chain.channels);
     const int device_rate_hz = voice.rate_hz;
     Resampler resampler(rate_hz, device_rate_hz, chain.channels);
-    const bool apart = resampler.reach_frames() > kMaxGapFrames;
+    const double ratio = device_rate_hz / rate_hz;
+    const bool apart = resampler.reach_frames() > kMaxGapFrames ||
+                       static_cast<double>(resampler.reach_frames()) * ratio > kMaxGapOutputFrames;
     const std::size_t gap_frames = apart ? 0 : resampler.reach_frames();
     std::vector<float> source, out;
     std::uint64_t fed_frames = 0;
     // Puts the converted piece in place; first_input is its first frame in
     // the stream that `out` holds.
+    auto first_output = [&](std::uint64_t first_input) {
+        return static_cast<std::size_t>(
+            std::llround(static_cast<double>(first_input) * device_rate_hz / rate_hz));
+    };
     auto place = [&](std::size_t i, std::uint64_t first_input) {
         const Piece& converted = voice.pieces[i];
-        std::size_t from = static_cast<std::size_t>(std::llround(static_cast<double>(first_input) *
-                                                                 device_rate_hz / rate_hz)) *
-                           channels;
+        std::size_t from = first_output(first_input) * channels;
         const std::size_t made = from < out.size() ? (out.size() - from) / channels : 0;
         place_frames(out.data() + std::min(from, out.size()), std::min<std::size_t>(converted.frames, made),
                      channels, voice.samples.data() + converted.first_sample,
@@ -146,7 +153,7 @@ void convert_pieces(const VoiceChain& chain, double rate_hz,
         if (apart) {
             out.clear();
             resampler.feed(source, out);
-            resampler.finish(out);
+            resampler.finish(out, first_output(left_frames) + voice.pieces[i].frames);
             place(i, left_frames);
             resampler.restart();
             continue;

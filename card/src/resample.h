@@ -1,5 +1,6 @@
 // Sample-rate conversion with libsoxr at its high quality (linear phase,
-// the filter's delay removed).  Main thread: it allocates.
+// the filter's delay removed); decimation by more than 128 averages frames
+// first.  Main thread: it allocates.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +23,10 @@ class Resampler {
 
     // Converts the frames, appending what comes out to `out`.
     void feed(std::span<const float> interleaved, std::vector<float>& out);
-    // Ends the stream: the filter's tail comes out.
-    void finish(std::vector<float>& out);
+    // Ends the stream: the filter's tail comes out, or as much of it as
+    // takes `out` to want_frames frames (interpolating by thousands, the
+    // tail is millions of frames long).
+    void finish(std::vector<float>& out, std::size_t want_frames = static_cast<std::size_t>(-1));
     // After finish: ready for a stream of its own, counted from its first
     // frame, without designing the filter again.
     void restart();
@@ -33,11 +36,19 @@ class Resampler {
     std::size_t reach_frames() const;
 
   private:
-    void run(const float* in, std::size_t frames, std::vector<float>& out);
+    // Converts `frames` frames of `in`, or with in null the tail until it
+    // ends or `out` holds want frames.
+    void run(const float* in, std::size_t frames, std::vector<float>& out,
+             std::size_t want = static_cast<std::size_t>(-1));
 
+    std::size_t box_;  // frames averaged into one before the converter (1: none)
     soxr* soxr_;
-    double ratio_;  // out_rate / in_rate
+    double ratio_;            // out_rate / in_rate
+    double converter_ratio_;  // the converter's, after the box
     std::size_t channels_;
+    std::vector<float> box_sum_;  // the group begun
+    std::size_t box_count_ = 0;
+    std::vector<float> boxed_;
 };
 
 // Room the output of in_frames frames needs, in frames: the whole signal

@@ -521,6 +521,51 @@ TEST_F(CardTest, PiecesDecimatedFarEachComeOutAtTheirPlace) {
     }
 }
 
+TEST_F(CardTest, PiecesInterpolatedFarEachComeOutAtTheirPlace) {
+    Install({48000, 1});
+    ASSERT_EQ(Initialise(), 0u);
+    // Two 8 s levels at 50 Hz, interpolated by 960, half a second of silence
+    // between them: each piece converted on its own, and only as much of
+    // the filter's tail as it needs, must come out whole at its place.
+    Play(Type9(50, 8, 1, 0, Bytes(400, 200)) + Silence(3999, 131) + Type9(50, 8, 1, 0, Bytes(400, 60)) +
+         Terminator());
+    const std::size_t piece = 384000, silence = 24000;
+    output->run_frames(2 * piece + silence);
+    EXPECT_EQ(Status(), 0);
+    std::vector<float> played = Take();
+    ASSERT_EQ(played.size(), 2 * piece + silence);
+    // Away from the pieces' edges, where the filter rings for a second.
+    for (std::size_t i = 48000; i < piece - 48000; ++i) {
+        ASSERT_NEAR(played[i], Level(200), 0.01) << "frame " << i;
+        ASSERT_NEAR(played[piece + silence + i], Level(60), 0.01) << "frame " << piece + silence + i;
+    }
+    for (std::size_t i = piece; i < piece + silence; ++i) ASSERT_EQ(played[i], 0.0f) << "frame " << i;
+}
+
+TEST_F(CardTest, SoundDecimatedByHundredsFollowsItsTone) {
+    // 60,000 samples at rates whose way down to 48 kHz averages 3 and 16
+    // frames into one before the converter: the tone as it was.
+    struct Case {
+        std::uint32_t rate_hz;
+        double tone_hz;
+        std::size_t frames;
+    } cases[] = {{10000000, 1000, 288}, {50000000, 5000, 58}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate_hz) + " Hz");
+        Install({48000, 1});
+        ASSERT_EQ(Initialise(), 0u);
+        Play(Type9(c.rate_hz, 8, 1, 0, Sine(60000, c.tone_hz, c.rate_hz)) + Terminator());
+        output->run_frames(c.frames);
+        EXPECT_EQ(Status(), 0);
+        std::vector<float> played = Take();
+        ASSERT_EQ(played.size(), c.frames);
+        for (std::size_t i = 8; i + 8 < c.frames; ++i)
+            ASSERT_NEAR(played[i], 100 / 128.0f * std::sin(2 * kPi * c.tone_hz * i / 48000.0f), 0.03)
+                << "frame " << i;
+        Call(ctvoice::kStopVoice);
+    }
+}
+
 // The converted sound against the tone it stands for: inside a block, and
 // across the joins of a loop that repeats it.
 TEST_F(CardTest, ConversionToTheDeviceRateFollowsTheToneWithoutJoins) {
