@@ -149,10 +149,15 @@ VocFile read_voc_file(const std::string& path, double max_sound_seconds) {
     switch (chain.end) {
         case VoiceChain::End::kTerminator:
             break;
-        case VoiceChain::End::kMalformed:
-            file.error = "bad " + block_name(chain.end_offset, bytes[chain.end_offset]) + ": " +
-                         chain.end_reason;
+        case VoiceChain::End::kMalformed: {
+            std::string reason = chain.end_reason;
+            // The room for sound is this program's, not the card's.
+            if (reason == "more sound than the card holds")
+                reason = "more than " + number(max_sound_seconds, 0) +
+                         " s of sound, what a WAV file holds at the output rate";
+            file.error = "bad " + block_name(chain.end_offset, bytes[chain.end_offset]) + ": " + reason;
             break;
+        }
         case VoiceChain::End::kSegmentEnd:
             if (!file.blocks.empty() && file.blocks.back().cut) {
                 const BlockReport& cut = file.blocks.back();

@@ -543,6 +543,20 @@ TEST_F(ToolTest, AMissingFileAndAnUnwritableOutputAreSaidAndLeaveNothing) {
     EXPECT_EQ(Names(), std::set<std::string>{"ok.voc"});
 }
 
+TEST_F(ToolTest, MoreSoundThanAWavFileHoldsIsABadFileForWavAlone) {
+    // 1500 s at 1 Hz: at 768 kHz a 4 GB WAV file holds 1398 s of mono.
+    WriteBytes(Path("slow.voc"), File(Type9(1, 8, 1, 0, Ramp(1500)) + Terminator()));
+    Result info = Tool("info " + Path("slow.voc"));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NEAR(PlayedSeconds(info.out), 1500, 1e-9) << info.out;
+    Result wav = Tool("wav " + Path("slow.voc") + " " + Path("out.wav") + " --rate 768000");
+    EXPECT_EQ(wav.status, 1);
+    EXPECT_NE(wav.err.find("bad block at offset 26 (type 9, new format): more than 1398 s of sound"),
+              std::string::npos)
+        << wav.err;
+    EXPECT_EQ(Names(), std::set<std::string>{"slow.voc"});
+}
+
 TEST_F(ToolTest, CtrlCDuringAConversionLeavesNoFile) {
     // Two minutes at 8000 Hz: 23 MB of WAV at 48 kHz, long enough to be
     // stopped on its way.
