@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <memory>
@@ -49,15 +50,26 @@ PainterSurface::~PainterSurface() {
 // Only while no context is open, so nothing waits.
 void PainterSurface::fit_to_client() {
     std::optional<WindowView> view = window_view(hwnd_);
-    const QSize size =
+    const QSize client =
         view ? QSize(std::max(view->client_width, 1), std::max(view->client_height, 1))
              : QSize(1, 1);
     StoreKey key;
-    if (QImage* store = store_image(size, key)) {
+    if (QImage* store = store_image(client, key)) {
+        scale_ = 1.0;
         use_store(*store, key);
         return;
     }
     if (direct_) leave_store();
+    const qreal scale = shown_on_->devicePixelRatioF() > 0 ? shown_on_->devicePixelRatioF() : 1.0;
+    if (scale != scale_) {
+        // Kept drawing is of the old scale: the next paint covers it anyway.
+        scale_ = scale;
+        image_ = QImage();
+        pixels_.reset();
+        pixel_rows_ = 0;
+        rows_.clear();
+    }
+    const QSize size(std::max(device(client.width()), 1), std::max(device(client.height()), 1));
     if (image_.size() == size) return;
     const qsizetype stride = qsizetype{size.width()} * 4;
     if (size.width() == image_.width() && size.height() <= pixel_rows_ &&
@@ -67,6 +79,7 @@ void PainterSurface::fit_to_client() {
         // one, no copy.  Rows taken back from the buffer are white again.
         const int old_height = image_.height();
         image_ = QImage(pixels_.get(), size.width(), size.height(), stride, QImage::Format_RGB32);
+        image_.setDevicePixelRatio(scale_);
         for (int y = old_height; y < size.height(); ++y)
             std::fill_n(reinterpret_cast<QRgb*>(pixels_.get() + y * stride), size.width(),
                         kWhitePixel);
@@ -77,6 +90,7 @@ void PainterSurface::fit_to_client() {
     std::unique_ptr<uchar[]> pixels(new uchar[static_cast<std::size_t>(stride * size.height())]);
     QImage next(pixels.get(), size.width(), size.height(), stride, QImage::Format_RGB32);
     next.fill(Qt::white);
+    next.setDevicePixelRatio(scale_);
     std::vector<Row> rows(static_cast<std::size_t>(size.height()));
     if (!image_.isNull()) {
         QPainter copy(&next);
@@ -311,9 +325,15 @@ void PainterSurface::show(QPainter& p, const QRect& rect) {
     }
     // A paint event may come while a context is still open.
     if (depth_ > 0) write_all();
-    p.drawImage(rect.topLeft(), image_, rect);
+    // The image is in the screen's pixels: drawn whole, at its scale, so
+    // each of its pixels lands on one of the screen's.
+    p.save();
+    p.setClipRect(rect);
+    p.drawImage(QPointF(0, 0), image_);
+    p.restore();
     // Whatever the image does not reach yet is the window's white.
-    const QRegion beyond = QRegion(rect) - QRegion(image_.rect());
+    const QRegion beyond =
+        QRegion(rect) - QRegion(QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()));
     for (const QRect& r : beyond) p.fillRect(r, Qt::white);
 }
 
@@ -486,10 +506,24 @@ void fill_and_cover(QRgb* pixels, const std::uint32_t* masks, int left, int righ
 
 }  // namespace
 
+int PainterSurface::device(int v) const {
+    if (scale_ == 1.0) return v;
+    // An edge a hair below a whole pixel of the screen's is on it.
+    return static_cast<int>(std::floor(v * scale_ + 1e-6));
+}
+
+PainterSurface::Box PainterSurface::device(const Box& b) const {
+    if (scale_ == 1.0) return b;
+    const int left = device(b.left), top = device(b.top);
+    // A line of the window's is at least one of the screen's.
+    return Box{left, top, std::max(device(b.right), left + (b.right > b.left ? 1 : 0)),
+               std::max(device(b.bottom), top + (b.bottom > b.top ? 1 : 0))};
+}
+
 PainterSurface::Box PainterSurface::bounds(const Clip& clip) const {
     const Box whole{0, 0, image_.width(), image_.height()};
     if (!clip) return whole;
-    return intersection(whole, Box{clip->left, clip->top, clip->right, clip->bottom});
+    return intersection(whole, device(Box{clip->left, clip->top, clip->right, clip->bottom}));
 }
 
 void PainterSurface::mark_dirty(int y, int left, int right) {
@@ -674,7 +708,8 @@ void PainterSurface::fill_rect(const RECT& rect, Rgb colour, const Clip& clip) {
         for (int y = 0; y < image_.height(); ++y) mark_dirty(y, 0, image_.width());
         return;
     }
-    const Box box = intersection(bounds(clip), Box{rect.left, rect.top, rect.right, rect.bottom});
+    const Box box =
+        intersection(bounds(clip), device(Box{rect.left, rect.top, rect.right, rect.bottom}));
     if (empty(box)) return;
     if (!lines_.empty() && !empty(intersection(lines_box_, box))) write_lines();
     for (int y = box.top; y < box.bottom; ++y) wait_fill(y, box.left, box.right, value);
@@ -693,8 +728,8 @@ void PainterSurface::text_out(int x, int y, std::string_view text, Rgb colour,
                       QRect(x, y, advance, metrics_.height());
     const int margin = std::max(metrics_.height(), metrics_.maxWidth());
     const Box reach =
-        intersection(bounds(clip), Box{ink.left() - margin, ink.top() - margin,
-                                       ink.right() + 1 + margin, ink.bottom() + 1 + margin});
+        intersection(bounds(clip), device(Box{ink.left() - margin, ink.top() - margin,
+                                              ink.right() + 1 + margin, ink.bottom() + 1 + margin}));
     if (!empty(reach)) write_for(reach);
     QPainter& p = painter(clip);
     if (background) p.fillRect(QRect(x, y, advance, metrics_.height()), to_qcolor(*background));
@@ -718,7 +753,7 @@ void PainterSurface::line(int x0, int y0, int x1, int y1, Rgb colour, const Clip
     if (lines_.empty()) lines_box_ = Box{inside.right, inside.bottom, inside.left, inside.top};
     lines_colour_ = value;
     for_each_line_run(x0, y0, x1, y1, [&](int left, int top, int right, int bottom) {
-        const Box run = intersection(inside, Box{left, top, right, bottom});
+        const Box run = intersection(inside, device(Box{left, top, right, bottom}));
         if (empty(run)) return;
         lines_.push_back(run);
         lines_box_ =

@@ -10,7 +10,8 @@
 // area's children, which Qt paints over the drawing in that same store, is
 // kept apart, and put back before the program draws and when Qt paints
 // there.  Elsewhere (a child window's own area, another scale, a store not
-// holding the client area) the surface keeps an image of its own.
+// holding the client area) the surface keeps an image of its own, in the
+// screen's pixels.
 //
 // A big image is mostly memory traffic, so solid fills and lines are kept
 // back and written row by row: a fill waits per row until something else
@@ -142,6 +143,13 @@ class PainterSurface : public Surface {
     std::unique_ptr<uchar[]> pixels_;  // room for pixel_rows_ rows
     int pixel_rows_ = 0;
     QImage image_;  // over pixels_, its rows at their full width
+    // The screen's pixels to one of the window's.  At a scale the image is
+    // in the screen's pixels: the painter (text) draws into it at that
+    // resolution, and fills and lines are written as the screen's pixels
+    // they cover, so nothing is drawn small and stretched.
+    qreal scale_ = 1.0;
+    int device(int v) const;        // a pixel edge of the window's in the image
+    Box device(const Box& b) const;
     QPainter painter_;
     uchar* bits_ = nullptr;  // the image's pixels while a painter is on it
     int depth_ = 0;

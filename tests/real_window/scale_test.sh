@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The program at a screen scale (QT_SCALE_FACTOR) on a real X server
 # (Xvfb, no window manager), started with a voice file: the graph fills
-# the client area, its lines in black and white only
-# (no greys from a picture stretched to the screen), and the About box's
-# icon whole, every pixel of its picture at the scale.
+# the client area, its lines in black and white only (no greys from a
+# picture stretched to the screen), the drawn text at the
+# screen's pixels rather than the window's pixels repeated, and the About
+# box's icon whole, every pixel of its picture at the scale.
 #
 # The Qt host's inventory gives places in the window's pixels; the
 # screenshots, kept in OUT_DIR, are in the screen's.
@@ -81,6 +82,23 @@ axis=$(dark_columns "$shot" $(($(px $((cx + xoffset))) - $(px $((cx + xoffset - 
 width=$(tr -cd 1 <<<"$axis" | wc -c)
 ((width >= 1 && width <= $(px 1) + 1)) || fail "the axis is $width screen pixels wide ($axis)"
 echo "trace over all $gw columns right of the labels, no grey, the axis $width screen pixels wide"
+
+echo "== the drawn text at the screen's pixels"
+# "Sampling Rate:", drawn by the program left of the rate text.
+read -r rx ry rw rh < <(child_place "$inventory" STATIC 6)
+[[ -n ${rh:-} ]] || fail "no rate text in the inventory"
+# The inventory's places are on the screen, in the window's pixels.
+tx=$(px $((rx - 16 * 8))) ty=$(px "$ry") tw=$(($(px "$rx") - $(px $((rx - 16 * 8))))) th=$(px "$rh")
+convert "$shot" -crop "${tw}x${th}+$tx+$ty" +repage "$work/caption.png"
+below "$(darkest "$work/caption.png" 0 0 "$tw" "$th")" 0.3 || fail "no caption left of the rate"
+# A caption drawn at the window's pixels and repeated to the screen's
+# survives taking every other pixel and repeating it again unchanged.
+if [[ $scale == 2 ]]; then
+    convert "$work/caption.png" -sample 50% -sample 200% "$work/caption_again.png"
+    differ=$(compare -metric AE "$work/caption.png" "$work/caption_again.png" null: 2>&1 || true)
+    ((${differ%% *} > 0)) || fail "the caption is drawn at the window's pixels and doubled"
+    echo "$differ pixels of the caption differ from its pixels doubled"
+fi
 
 echo "== the About box's icon, whole"
 xdotool windowfocus --sync "$window"
