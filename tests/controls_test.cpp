@@ -329,7 +329,8 @@ TEST_F(Controls, AStaticShowsItsTextInLinesForItsWidth) {
     } cases[] = {
         {"SS_LEFT", SS_LEFT, TextWrap::Words, {"Recorder", "and Player", "for voices"}},
         {"SS_CENTER", SS_CENTER, TextWrap::Words, {"Recorder", "and Player", "for voices"}},
-        {"SS_RIGHT", SS_RIGHT, TextWrap::Words, {"Recorder", "and Player", "for voices"}},
+        {"SS_RIGHT: a label of one line", SS_RIGHT, TextWrap::LineBreaks,
+         {"Recorder and Player for voices"}},
         {"SS_LEFTNOWORDWRAP", SS_LEFTNOWORDWRAP, TextWrap::LineBreaks,
          {"Recorder and Player for voices"}},
         {"SS_SIMPLE", SS_SIMPLE, TextWrap::SingleLine, {"Recorder and Player for voices"}},

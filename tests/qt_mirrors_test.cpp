@@ -159,7 +159,7 @@ TEST_F(QtMirrors, AStaticWrapsItsWordsToItsWidth) {
     struct Case {
         DWORD style;
         bool wraps;
-    } cases[] = {{SS_LEFT, true}, {SS_CENTER, true}, {SS_RIGHT, true},
+    } cases[] = {{SS_LEFT, true}, {SS_CENTER, true}, {SS_RIGHT, false},
                  {SS_LEFTNOWORDWRAP, false}, {SS_SIMPLE, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << c.style);

@@ -2,7 +2,8 @@
 # What a user sees of the program's text and frames on a real X server
 # (Xvfb) with a window manager (openbox), the program started with a
 # voice file: the About box's purpose line wrapped at word boundaries to
-# its control, every line whole on the screen; the rate of time constant
+# its control, every line whole on the screen, and a right-aligned label
+# of the data settings on its one line; the rate of time constant
 # 255, 1000000 Hz, whole on one line beside "Sampling Rate:"; the rate
 # bar drawn as Windows draws one: a grey trough, black arrows in raised
 # boxes at its ends, the raised thumb box in its black border at the end
@@ -149,6 +150,20 @@ columns=$(dark_profile "$out_dir/about_box.png" "$x" "$y" "$w" "$h" columns)
 echo "$count lines: $(paste -sd'|' <<<"$lines")"
 xdotool key Return
 wait_gone "About Corvane"
+
+echo "== a right-aligned label keeps to its one line"
+menu_pick '&Settings' d
+wait_for "$inventory" '^window [0-9]+ "Record" .* visible$'
+wait_for "$inventory" '^child STATIC "Packing Format" '
+id=$(grep -E '^child STATIC "Packing Format" ' "$inventory" | sed -E 's/^child STATIC "Packing Format" ([0-9]+) .*/\1/')
+wait_for "$inventory" "^lines $id "
+grep -qE "^lines $id \"Packing Format\"$" "$inventory" ||
+    fail "the label shows as $(grep -E "^lines $id " "$inventory")"
+# Its Cancel is no IDCANCEL: found by its text.
+read -r x y w h < <(grep -E '^child BUTTON "Cancel" ' "$inventory" | head -1 |
+    sed -E 's/.*" [0-9]+ ([0-9-]+) ([0-9-]+) ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/') || fail "no Cancel button"
+click_at $((x + w / 2)) $((y + h / 2))
+wait_gone "Record"
 
 echo "== the About box's frame: no buttons of the window manager, no system menu"
 menu_pick '&About...' a

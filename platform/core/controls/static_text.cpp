@@ -1,6 +1,7 @@
 // "STATIC": text shown, left, centred or right-aligned in its rectangle
-// (SS_LEFT, SS_CENTER, SS_RIGHT) and wrapped at words to its width, on the
-// window background; SS_LEFTNOWORDWRAP and SS_SIMPLE do not wrap; a path
+// (SS_LEFT, SS_CENTER, SS_RIGHT), left and centred text wrapped at words to
+// its width, on the window background; SS_RIGHT, SS_LEFTNOWORDWRAP and
+// SS_SIMPLE do not wrap; a path
 // that does not fit gives up its front (SS_PATHELLIPSIS); "&" marks a
 // mnemonic unless SS_NOPREFIX.  SS_ICON shows the icon its text names
 // instead.
@@ -38,10 +39,14 @@ TextWrap wrap_of(DWORD style) {
     if ((style & 0x0F) == SS_SIMPLE) return TextWrap::SingleLine;
     // A path keeps to its one line; its front gives way instead.
     if (overflow_of(style) == TextOverflow::ElideFront) return TextWrap::LineBreaks;
+    // A right-aligned label (the program's sit left of the field they name)
+    // keeps to one line: where the host's font is wider than the one its
+    // template was made for, a wrapped second line would show only in part
+    // ("Packing Format" in 51 units and 12 high), where one line loses a
+    // few pixels at its start.
     switch (style & 0x0F) {
         case SS_LEFT:
         case SS_CENTER:
-        case SS_RIGHT:
             return TextWrap::Words;
         default:
             return TextWrap::LineBreaks;

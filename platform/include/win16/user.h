@@ -291,8 +291,8 @@ int GetScrollPos(HWND hWnd, int nBar);
 void SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 void GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 
-// Left-aligned, centred or right-aligned text, wrapped at word boundaries
-// to the control's width.
+// Left-aligned, centred or right-aligned text; left-aligned and centred
+// text is wrapped at word boundaries to the control's width.
 constexpr DWORD SS_LEFT = 0x00000000;
 constexpr DWORD SS_CENTER = 0x00000001;
 constexpr DWORD SS_RIGHT = 0x00000002;

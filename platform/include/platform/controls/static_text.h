@@ -19,8 +19,8 @@ enum class TextAlign { Left, Center, Right };
 enum class TextOverflow { Clip, ElideFront };
 
 // How a static's text falls into lines: wrapped at word boundaries to the
-// control's width (SS_LEFT, SS_CENTER, SS_RIGHT), broken only where the
-// text has line breaks (SS_LEFTNOWORDWRAP, a path), or one line whatever
+// control's width (SS_LEFT, SS_CENTER), broken only where the text has
+// line breaks (SS_RIGHT, SS_LEFTNOWORDWRAP, a path), or one line whatever
 // it holds (SS_SIMPLE).
 enum class TextWrap { Words, LineBreaks, SingleLine };
 
