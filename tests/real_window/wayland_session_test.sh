@@ -76,7 +76,10 @@ cd "$work"
 sox -n -r 8000 -b 8 -e unsigned tone.voc synth 1.5 sine 300-2000 vol 0.8
 sox tone.voc -t raw -e signed -b 16 -c 1 -r 48000 reference.s16
 inventory=$work/inventory
-QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 CORVANE_QT_INVENTORY=$inventory \
+# Without Qt's own title bar: its decoration plugin leaves memory behind
+# at exit, which the sanitizer build of the test command reports, and the
+# frame is no part of what is tested here.
+QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 CORVANE_QT_INVENTORY=$inventory \
     "$program" tone.voc >"$work/program.log" 2>&1 &
 program_pid=$!
 
