@@ -9,10 +9,13 @@
 #include "resources/resources.h"
 
 int main(int argc, char** argv) {
-    // First: the system's audio starts on a thread of the card's while Qt
-    // connects to the display, so Init's check of the card waits for less.
-    card::install_system_card();
     platform::QtHost host("corvane");
+    // The system's audio starts on a thread of the card's while the window
+    // is made, so Init's check of the card waits for less.  Started before
+    // Qt instead, its loading of the sound server's library runs beside
+    // Qt's own loading of its plugins and fonts and slows it: by turns at
+    // 1920 x 1080, the start to the settled drawing took 4% longer.
+    card::install_system_card();
     // Held while the program runs: a copy started meanwhile sees it.
     const platform::InstanceLock instance("corvane");
     const HINSTANCE hInstance = platform::load_module(ProgramResources());
