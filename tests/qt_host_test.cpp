@@ -378,6 +378,33 @@ TEST_F(QtHost, AWindowResizedByTheDesktopHearsWmSizeAndRepaints) {
     (void)button;
 }
 
+// A drawing made after the desktop resized the window but before Qt has
+// made the window's backing store at the new size goes nowhere, instead of
+// into an image of its own for the whole window: the window is repainted
+// whole once Qt has painted it, and what it shows then is that repaint.
+TEST_F(QtHost, ADrawingBeforeTheNewStoreIsRepaintedWhole) {
+    ShowWindow(top, SW_SHOWNORMAL);
+    Pump();
+    QWidget* client = ClientArea(Frame());
+    ASSERT_NE(client, nullptr);
+    Frame()->resize(300, 200 + Frame()->findChild<QMenuBar*>()->height());
+    ASSERT_NE(Frame()->backingStore()->size(), Frame()->size()) << "Qt makes the store at its paint";
+    platform::MessageSpy spy;
+    HDC hdc = GetDC(top);
+    MoveTo(hdc, 0, 3);
+    LineTo(hdc, 50, 3);
+    ReleaseDC(top, hdc);
+    Pump();
+    EXPECT_EQ(Frame()->backingStore()->size(), Frame()->size());
+    auto paints = corvane_test::Logged(spy, {WM_PAINT, WM_ERASEBKGND});
+    ASSERT_GE(paints.size(), 2u) << "the window is repainted";
+    EXPECT_EQ(paints[0].message, static_cast<UINT>(WM_PAINT));
+    EXPECT_EQ(paints[1].message, static_cast<UINT>(WM_ERASEBKGND)) << "and erased";
+    EXPECT_EQ(Shown(client, 10, 3), QColor(Qt::white)) << "the repaint erased";
+    auto* store = static_cast<QImage*>(Frame()->backingStore()->paintDevice());
+    EXPECT_EQ(QColor(store->pixel(client->mapTo(Frame(), QPoint(10, 3)))), QColor(Qt::white));
+}
+
 TEST_F(QtHost, AMessageBoxKeepsTheQueueServedAndItsOwnerDisabled) {
     paint_text = true;
     ShowWindow(top, SW_SHOWNORMAL);

@@ -9,8 +9,12 @@
 namespace platform {
 
 ClientArea::ClientArea(HWND hwnd, QWidget* parent, std::function<void(QSize)> resized,
-                       std::function<void()> painted)
-    : QWidget(parent), hwnd_(hwnd), resized_(std::move(resized)), painted_(std::move(painted)) {
+                       std::function<void()> painted, std::function<void()> lost)
+    : QWidget(parent),
+      hwnd_(hwnd),
+      resized_(std::move(resized)),
+      painted_(std::move(painted)),
+      lost_(std::move(lost)) {
     // The image is all there is to show: no background erase by Qt.
     setAttribute(Qt::WA_OpaquePaintEvent);
     surface_ = std::make_unique<PainterSurface>(hwnd, this);
@@ -21,6 +25,7 @@ ClientArea::~ClientArea() = default;
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     surface_->show(p, event->rect());
+    if (surface_->take_lost() && lost_) lost_();
     if (surface_->drawn() && painted_) painted_();
 }
 

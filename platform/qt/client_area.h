@@ -19,8 +19,10 @@ class ClientArea : public QWidget {
     // `resized` is called from Qt's event handling with the new size; the
     // host defers it until the program may run.  `painted` after each paint
     // event that showed the program's drawing.
+    // `lost` when what the program drew is gone and the window wants a whole
+    // repaint (the host defers it too).
     ClientArea(HWND hwnd, QWidget* parent, std::function<void(QSize)> resized,
-               std::function<void()> painted);
+               std::function<void()> painted, std::function<void()> lost = {});
     ~ClientArea() override;
 
     PainterSurface& surface() { return *surface_; }
@@ -42,6 +44,7 @@ class ClientArea : public QWidget {
     std::unique_ptr<PainterSurface> surface_;
     std::function<void(QSize)> resized_;
     std::function<void()> painted_;
+    std::function<void()> lost_;
     std::vector<ScreenLine> lines_;
 };
 

@@ -298,6 +298,7 @@ void PainterSurface::show(QPainter& p, const QRect& rect) {
                 return;
             }
             lose_store();
+            lost_ = true;
         }
     }
     if (direct_) {
@@ -323,8 +324,12 @@ void PainterSurface::show(QPainter& p, const QRect& rect) {
         p.restore();
         return;
     }
+    if (dropped_) {
+        dropped_ = false;
+        lost_ = true;
+    }
     // A paint event may come while a context is still open.
-    if (depth_ > 0) write_all();
+    if (depth_ > 0 && painter_.isActive()) write_all();
     // The image is in the screen's pixels: drawn whole, at its scale, so
     // each of its pixels lands on one of the screen's.
     p.save();
@@ -337,8 +342,24 @@ void PainterSurface::show(QPainter& p, const QRect& rect) {
     for (const QRect& r : beyond) p.fillRect(r, Qt::white);
 }
 
+bool PainterSurface::store_lags() const {
+    QWidget* const top = shown_on_->parentWidget();
+    if (!top || !top->isWindow() || !top->isVisible() || shown_on_->isHidden()) return false;
+    if (shown_on_->devicePixelRatioF() != 1.0) return false;
+    // Where the surface draws straight into the store (see store_image).
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    QBackingStore* const store = top->backingStore();
+    return store && !store->size().isEmpty() && store->size() != top->size();
+}
+
 void PainterSurface::begin_drawing() {
     if (depth_++ > 0) return;
+    if (store_lags()) {
+        // Whatever was drawn before goes too: the new store starts white.
+        if (direct_) lose_store();
+        dropped_ = true;
+        return;
+    }
     fit_to_client();
     painter_.begin(&image_);
     painter_.setFont(font_);
@@ -350,6 +371,7 @@ void PainterSurface::begin_drawing() {
 
 void PainterSurface::end_drawing() {
     if (depth_ == 0 || --depth_ > 0) return;
+    if (!painter_.isActive()) return;  // it went nowhere
     if (restore_pending_) restore_kept();
     write_all();
     painter_.end();

@@ -65,6 +65,9 @@ class PainterSurface : public Surface {
     void client_moved();
     // True once the program drew into the image and released its context.
     bool drawn() const { return drawn_; }
+    // True once after what the program drew went nowhere or was lost: the
+    // window wants a whole repaint, as a window uncovered does.
+    bool take_lost() { return std::exchange(lost_, false); }
 
     void begin_drawing() override;
     void end_drawing() override;
@@ -167,6 +170,13 @@ class PainterSurface : public Surface {
     // A paint event came during a drawing and Qt painted the children over
     // it: the kept drawing goes back before anything more is written.
     bool restore_pending_ = false;
+    // The window's backing store is not yet at the window's size (Qt makes
+    // it anew at its next paint): a drawing now would need an image of its
+    // own for the whole window, so it goes nowhere, and the window is
+    // repainted whole once Qt has painted it.
+    bool store_lags() const;
+    bool dropped_ = false;
+    bool lost_ = false;
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <map>
+#include <set>
 #include <string>
 
 #include "dialog_mirror.h"
@@ -31,6 +32,7 @@ struct QtHost::Impl {
         install_screen_reader_support();
         services.client_resized = [this](HWND hwnd, QSize size) { pending_resizes[hwnd] = size; };
         services.painted = [this](HWND hwnd) { first_paint.painted(hwnd); };
+        services.lost = [this](HWND hwnd) { pending_repaints.insert(hwnd); };
     }
 
     WindowMirror* mirror(HWND hwnd) {
@@ -51,6 +53,14 @@ struct QtHost::Impl {
             client_resized(hwnd, size.width(), size.height());
             applied = true;
         }
+        // After the sizes, so WM_SIZE still comes before the paint.
+        while (!pending_repaints.empty()) {
+            const HWND hwnd = *pending_repaints.begin();
+            pending_repaints.erase(pending_repaints.begin());
+            if (!IsWindow(hwnd)) continue;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            applied = true;
+        }
         return applied;
     }
 
@@ -61,6 +71,7 @@ struct QtHost::Impl {
     QApplication app;
     std::map<HWND, std::unique_ptr<WindowMirror>> mirrors;
     std::map<HWND, QSize> pending_resizes;
+    std::set<HWND> pending_repaints;
     MirrorServices services;
     Inventory inventory{mirrors};
     FirstPaintReport first_paint;
@@ -133,6 +144,7 @@ void QtHost::window_created(HWND hwnd) {
 void QtHost::window_destroyed(HWND hwnd) {
     impl_->mirrors.erase(hwnd);
     impl_->pending_resizes.erase(hwnd);
+    impl_->pending_repaints.erase(hwnd);
 }
 
 void QtHost::window_changed(HWND hwnd, WindowChange what) {

@@ -70,7 +70,10 @@ TopLevelMirror::TopLevelMirror(HWND hwnd, QWidget* owner, const MirrorServices& 
     layout->setSpacing(0);
     client_ = new ClientArea(
         hwnd, frame_, [this](QSize size) { services_.client_resized(hwnd_, size); },
-        [this] { services_.painted(hwnd_); });
+        [this] { services_.painted(hwnd_); },
+        [this] {
+            if (services_.lost) services_.lost(hwnd_);
+        });
     layout->addWidget(client_);
 
     std::optional<WindowView> view = window_view(hwnd);

@@ -23,6 +23,9 @@ struct MirrorServices {
     std::function<void(HWND, QSize)> client_resized;
     // A paint event showed the program's drawing.
     std::function<void(HWND)> painted;
+    // What the program drew in the window is gone: it is repainted whole
+    // (deferred by the host).
+    std::function<void(HWND)> lost;
 };
 
 class WindowMirror {
