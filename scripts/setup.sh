@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-run}
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libsoxr-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsoxr-dev
           libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libpulse-dev qt6-wayland)
 if [[ $mode == test || $mode == bench ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils
