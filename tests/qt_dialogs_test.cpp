@@ -383,6 +383,12 @@ TEST_F(QtDialogs, ACloseFromTheSystemMenuOrTheWindowManagerIsCancel) {
         const int result = Run(c.name, steps);
         EXPECT_EQ(result, 0);
         EXPECT_MESSAGES((std::vector<Msg>{cancel}), commands);
+        // The double click's last release finds the dialog gone, so Qt still
+        // holds the button down; let it go over a window that is there, or
+        // the tests after this one see a drag in progress.
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            QTest::mouseRelease(OwnerFrame(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     }
 }
 
