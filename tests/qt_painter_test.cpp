@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/qt/pixel_spans.h"
 #include "platform/surface.h"
 #include "qt_fixture.h"
 #include "win16.h"
@@ -302,6 +303,43 @@ TEST_F(QtPainter, TextStandsAtTheTopLeftOfItsCellInThePaintFont) {
     for (int y = 30; y < 30 + tm.tmHeight; ++y)
         for (int x = 40; x < 40 + 2 * tm.tmMaxCharWidth; ++x) dark += qGray(shown.pixel(x, y)) < 60;
     EXPECT_GT(dark, 5) << "the characters are inside the cell";
+}
+
+// Every form of the row loop this processor runs gives the plain loop's
+// pixels: spans short and long (streamed past the cache from 256 pixels),
+// starting at every alignment, and nothing written outside them.
+TEST(PixelSpans, EveryFormWritesThePixelsOfThePlainLoop) {
+    const std::vector<platform::pixel_spans::Path> paths = platform::pixel_spans::fill_and_cover_paths();
+    ASSERT_FALSE(paths.empty());
+    std::mt19937 random(7);
+    constexpr int kWidth = 1100;
+    std::vector<std::uint32_t> masks(kWidth);
+    for (std::uint32_t& m : masks) m = random();
+    constexpr QRgb kBefore = 0xff123456, kFill = 0xffffffff, kColour = 0xff000000;
+    struct Span {
+        int left, right;
+    };
+    std::vector<Span> spans{{0, 0}, {0, 1}, {3, 4}, {0, 8}, {1, 9}, {5, 20}, {0, 255}, {0, 256}, {1, 257}};
+    for (int i = 0; i < 200; ++i) {
+        const int left = static_cast<int>(random() % kWidth);
+        spans.push_back({left, left + static_cast<int>(random() % (kWidth - left + 1))});
+    }
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        for (const Span& span : spans) {
+            const std::uint32_t bit = std::uint32_t{1} << (random() % 32);
+            // Rows of the image start where QImage puts them; the offset
+            // moves the span's start through every alignment.
+            for (int offset = 0; offset < 8; ++offset) {
+                std::vector<QRgb> row(kWidth + 8, kBefore), expected(kWidth + 8, kBefore);
+                QRgb* const pixels = row.data() + offset;
+                for (int x = span.left; x < span.right; ++x)
+                    expected[static_cast<std::size_t>(x + offset)] = masks[static_cast<std::size_t>(x)] & bit ? kColour : kFill;
+                path.run(pixels, masks.data(), span.left, span.right, bit, kFill, kColour);
+                ASSERT_EQ(row, expected) << "span " << span.left << ".." << span.right << ", offset " << offset;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "painter_surface.h"
+#include "pixel_spans.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -509,7 +510,7 @@ __attribute__((target("avx2"))) void fill_and_cover_avx2(QRgb* pixels,
 }
 #endif
 
-using FillAndCover = void (*)(QRgb*, const std::uint32_t*, int, int, std::uint32_t, QRgb, QRgb);
+using pixel_spans::FillAndCover;
 
 FillAndCover pick_fill_and_cover() {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -527,6 +528,14 @@ void fill_and_cover(QRgb* pixels, const std::uint32_t* masks, int left, int righ
 }
 
 }  // namespace
+
+std::vector<pixel_spans::Path> pixel_spans::fill_and_cover_paths() {
+    std::vector<Path> paths{{"sse2", fill_and_cover_sse2}};
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2")) paths.push_back({"avx2", fill_and_cover_avx2});
+#endif
+    return paths;
+}
 
 int PainterSurface::device(int v) const {
     if (scale_ == 1.0) return v;
