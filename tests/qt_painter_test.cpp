@@ -309,7 +309,8 @@ TEST_F(QtPainter, TextStandsAtTheTopLeftOfItsCellInThePaintFont) {
 // pixels: spans short and long (streamed past the cache from 256 pixels),
 // starting at every alignment, and nothing written outside them.
 TEST(PixelSpans, EveryFormWritesThePixelsOfThePlainLoop) {
-    const std::vector<platform::pixel_spans::Path> paths = platform::pixel_spans::fill_and_cover_paths();
+    const std::vector<platform::pixel_spans::Path> paths =
+        platform::pixel_spans::fill_and_cover_paths();
     ASSERT_FALSE(paths.empty());
     std::mt19937 random(7);
     constexpr int kWidth = 1100;
@@ -319,7 +320,8 @@ TEST(PixelSpans, EveryFormWritesThePixelsOfThePlainLoop) {
     struct Span {
         int left, right;
     };
-    std::vector<Span> spans{{0, 0}, {0, 1}, {3, 4}, {0, 8}, {1, 9}, {5, 20}, {0, 255}, {0, 256}, {1, 257}};
+    std::vector<Span> spans{{0, 0},  {0, 1},   {3, 4},   {0, 8},  {1, 9},
+                            {5, 20}, {0, 255}, {0, 256}, {1, 257}};
     for (int i = 0; i < 200; ++i) {
         const int left = static_cast<int>(random() % kWidth);
         spans.push_back({left, left + static_cast<int>(random() % (kWidth - left + 1))});
@@ -334,9 +336,11 @@ TEST(PixelSpans, EveryFormWritesThePixelsOfThePlainLoop) {
                 std::vector<QRgb> row(kWidth + 8, kBefore), expected(kWidth + 8, kBefore);
                 QRgb* const pixels = row.data() + offset;
                 for (int x = span.left; x < span.right; ++x)
-                    expected[static_cast<std::size_t>(x + offset)] = masks[static_cast<std::size_t>(x)] & bit ? kColour : kFill;
+                    expected[static_cast<std::size_t>(x + offset)] =
+                        masks[static_cast<std::size_t>(x)] & bit ? kColour : kFill;
                 path.run(pixels, masks.data(), span.left, span.right, bit, kFill, kColour);
-                ASSERT_EQ(row, expected) << "span " << span.left << ".." << span.right << ", offset " << offset;
+                ASSERT_EQ(row, expected)
+                    << "span " << span.left << ".." << span.right << ", offset " << offset;
             }
         }
     }

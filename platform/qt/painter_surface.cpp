@@ -1,16 +1,17 @@
 #include "painter_surface.h"
-#include "pixel_spans.h"
 
 #include <QBackingStore>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintEngine>
-#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
+
+#include "pixel_spans.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
