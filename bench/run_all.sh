@@ -18,7 +18,7 @@
 # CPU_PAIRS=15 LATENCY_PLAYS=200 LATENCY_IDLE=3 PAPLAY_PLAYS=20
 # TAIL_TRIES=25 GAP_TRIES=25 PLAY_STOP_CYCLES=2000 RECORD_CYCLES=200.
 set -euo pipefail
-# A desktop session has a message bus.  Without one, Qt and SDL each try to
+# A desktop session has a message bus.  Without one, Qt tries to
 # start one (a fork and a search of PATH) at every start, which no user's
 # start pays.
 if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]] && command -v dbus-run-session >/dev/null; then

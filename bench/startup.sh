@@ -23,7 +23,7 @@ program_pid=
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/real_window/xvfb_session.sh"
 display=$DISPLAY
 
-export SDL_AUDIODRIVER=dummy CORVANE_REPORT_FIRST_PAINT=1
+export CORVANE_REPORT_FIRST_PAINT=1
 unset PULSE_SERVER
 
 # Milliseconds from start to first paint, one run.
