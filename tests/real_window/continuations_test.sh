@@ -12,19 +12,11 @@
 set -euo pipefail
 program=$(realpath "${1:?usage: continuations_test.sh PROGRAM OUT_DIR}")
 out_dir=${2:?}
-mkdir -p "$out_dir"
-out_dir=$(realpath "$out_dir")
 here=$(dirname "${BASH_SOURCE[0]}")
 
 tools=(xdotool import compare ffmpeg)
 pid_vars="program_pid sound_server_pid"
-source "$here/xvfb_session.sh"
-source "$here/sound_session.sh"
-trap 'sound_session_stop; cleanup' EXIT
-sound_session_start "$work/sound"
-
-inventory=$work/inventory
-source "$here/program_helpers.sh"
+source "$here/program_session.sh"
 
 wait_gone() {
     for _ in $(seq 100); do grep -qE "^window [0-9]+ \"$1\" " "$inventory" || return 0; sleep 0.1; done

@@ -17,19 +17,11 @@ voc_tool=$(realpath "${3:?}")
 probe=$(realpath "${4:?}")
 close_request=$(realpath "${5:?}")
 out_dir=${6:?}
-mkdir -p "$out_dir"
-out_dir=$(realpath "$out_dir")
 here=$(dirname "${BASH_SOURCE[0]}")
 
 tools=(xdotool import sox parec)
 pid_vars="program_pid capture_pid sound_server_pid"
-source "$here/xvfb_session.sh"
-source "$here/sound_session.sh"
-trap 'sound_session_stop; cleanup' EXIT
-sound_session_start "$work/sound"
-
-inventory=$work/inventory
-source "$here/program_helpers.sh"
+source "$here/program_session.sh"
 
 # What the card plays for the demo voice, mono at the speaker's rate.
 "$voc_tool" wav "$demo" "$work/demo.wav" --rate 48000

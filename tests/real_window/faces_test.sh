@@ -20,19 +20,11 @@
 set -euo pipefail
 program=$(realpath "${1:?usage: faces_test.sh PROGRAM OUT_DIR}")
 out_dir=${2:?}
-mkdir -p "$out_dir"
-out_dir=$(realpath "$out_dir")
 here=$(dirname "${BASH_SOURCE[0]}")
 
 tools=(xdotool xprop import openbox)
 pid_vars="program_pid wm_pid sound_server_pid"
-source "$here/xvfb_session.sh"
-# The card needs a sound server to initialise: a private one.
-source "$here/sound_session.sh"
-trap 'sound_session_stop; cleanup' EXIT
-sound_session_start "$work/sound"
-inventory=$work/inventory
-source "$here/program_helpers.sh"
+source "$here/program_session.sh"
 
 shot() { import -window root "$out_dir/$1.png"; }
 # Waits until the top-level window TITLE is gone from the inventory.

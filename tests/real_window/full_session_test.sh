@@ -22,18 +22,11 @@ set -euo pipefail
 program=$(realpath "${1:?usage: full_session_test.sh PROGRAM SOUND_PROBE OUT_DIR}")
 probe=$(realpath "${2:?}")
 out_dir=${3:?}
-mkdir -p "$out_dir"
-out_dir=$(realpath "$out_dir")
 here=$(dirname "${BASH_SOURCE[0]}")
 
 tools=(xdotool xprop import sox parec openbox)
 pid_vars="program_pid capture_pid tone_pid wm_pid sound_server_pid"
-source "$here/xvfb_session.sh"
-source "$here/sound_session.sh"
-trap 'sound_session_stop; cleanup' EXIT
-sound_session_start "$work/sound"
-inventory=$work/inventory
-source "$here/program_helpers.sh"
+source "$here/program_session.sh"
 
 # A failure names its step and keeps the screen as it was.
 step=start

@@ -14,19 +14,12 @@ set -euo pipefail
 program=$(realpath "${1:?usage: scale_test.sh PROGRAM SCALE OUT_DIR}")
 scale=${2:?}
 out_dir=${3:?}
-mkdir -p "$out_dir"
-out_dir=$(realpath "$out_dir")
 here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 
 tools=(xdotool import sox)
 pid_vars="program_pid sound_server_pid"
 XVFB_SCREEN=2560x1600x24
-source "$here/xvfb_session.sh"
-source "$here/sound_session.sh"
-trap 'sound_session_stop; cleanup' EXIT
-sound_session_start "$work/sound"
-inventory=$work/inventory
-source "$here/program_helpers.sh"
+source "$here/program_session.sh"
 
 # A length in the window's pixels in the screen's, rounded down.
 px() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s }'; }

@@ -21,17 +21,10 @@ if [[ -z ${CORVANE_PRIVATE_BUS:-} ]]; then
 fi
 program=$(realpath "${1:?usage: screen_reader_test.sh PROGRAM OUT_DIR}")
 out_dir=${2:?}
-mkdir -p "$out_dir"
-out_dir=$(realpath "$out_dir")
 
 tools=(xdotool sox)
 pid_vars="program_pid bus_pid sound_server_pid"
-source "$here/xvfb_session.sh"
-source "$here/sound_session.sh"
-trap 'sound_session_stop; cleanup' EXIT
-sound_session_start "$work/sound"
-inventory=$work/inventory
-source "$here/program_helpers.sh"
+source "$here/program_session.sh"
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
 bus_pid=$!

@@ -22,19 +22,11 @@
 set -euo pipefail
 program=$(realpath "${1:?usage: session_answers_test.sh PROGRAM OUT_DIR}")
 out_dir=${2:?}
-mkdir -p "$out_dir"
-out_dir=$(realpath "$out_dir")
 here=$(dirname "${BASH_SOURCE[0]}")
 
 tools=(xdotool import sox parec)
 pid_vars="program_pid capture_pid sound_server_pid"
-source "$here/xvfb_session.sh"
-source "$here/sound_session.sh"
-trap 'sound_session_stop; cleanup' EXIT
-sound_session_start "$work/sound"
-
-inventory=$work/inventory
-source "$here/program_helpers.sh"
+source "$here/program_session.sh"
 
 # The RMS of a capture of signed 16-bit samples, 0 to 32768.
 rms() { sox -t raw -e signed -b 16 -c 1 -r 48000 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3 * 32768}'; }

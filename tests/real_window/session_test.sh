@@ -15,19 +15,11 @@ set -euo pipefail
 program=$(realpath "${1:?usage: session_test.sh PROGRAM SOUND_PROBE OUT_DIR}")
 probe=$(realpath "${2:?}")
 out_dir=${3:?}
-mkdir -p "$out_dir"
-out_dir=$(realpath "$out_dir")
 here=$(dirname "${BASH_SOURCE[0]}")
 
 tools=(xdotool import sox parec)
 pid_vars="program_pid capture_pid sound_server_pid"
-source "$here/xvfb_session.sh"
-source "$here/sound_session.sh"
-trap 'sound_session_stop; cleanup' EXIT
-sound_session_start "$work/sound"
-
-inventory=$work/inventory
-source "$here/program_helpers.sh"
+source "$here/program_session.sh"
 
 cd "$work"
 # 1.5 s of a sweep at 8000 Hz: one voice block, time constant 131.
