@@ -91,28 +91,8 @@ void PainterSurface::fit_to_client() {
     // The pixels are the surface's own, so a change of height keeps them.
     std::unique_ptr<uchar[]> pixels(new uchar[static_cast<std::size_t>(stride * size.height())]);
     QImage next(pixels.get(), size.width(), size.height(), stride, QImage::Format_RGB32);
-    next.fill(Qt::white);
     next.setDevicePixelRatio(scale_);
-    std::vector<Row> rows(static_cast<std::size_t>(size.height()));
-    if (!image_.isNull()) {
-        QPainter copy(&next);
-        copy.drawImage(0, 0, image_);
-        // What was kept differs from the new white where the old row was
-        // not white, or where it was dirty.
-        const int width = std::min(image_.width(), size.width());
-        const int height = std::min(image_.height(), size.height());
-        for (int y = 0; y < height; ++y) {
-            const Row& old = rows_[static_cast<std::size_t>(y)];
-            Row& row = rows[static_cast<std::size_t>(y)];
-            if (old.base == kWhitePixel) {
-                row.dirty_left = old.dirty_left;
-                row.dirty_right = std::min(old.dirty_right, width);
-            } else {
-                row.dirty_right = width;
-            }
-            if (row.dirty_left >= row.dirty_right) row.dirty_left = row.dirty_right = 0;
-        }
-    }
+    std::vector<Row> rows = copy_onto_white(next);
     image_ = std::move(next);
     pixels_ = std::move(pixels);
     pixel_rows_ = size.height();
@@ -150,6 +130,31 @@ QImage* PainterSurface::store_image(QSize size, StoreKey& key) {
     return image;
 }
 
+std::vector<PainterSurface::Row> PainterSurface::copy_onto_white(QImage& target) const {
+    target.fill(Qt::white);
+    std::vector<Row> rows(static_cast<std::size_t>(target.height()));
+    if (image_.isNull()) return rows;
+    QPainter copy(&target);
+    copy.drawImage(0, 0, image_);
+    copy.end();
+    // What was kept differs from the new white where the old row was not
+    // white, or where it was dirty.
+    const int width = std::min(image_.width(), target.width());
+    const int height = std::min(image_.height(), target.height());
+    for (int y = 0; y < height; ++y) {
+        const Row& old = rows_[static_cast<std::size_t>(y)];
+        Row& row = rows[static_cast<std::size_t>(y)];
+        if (old.base == kWhitePixel) {
+            row.dirty_left = old.dirty_left;
+            row.dirty_right = std::min(old.dirty_right, width);
+        } else {
+            row.dirty_right = width;
+        }
+        if (row.dirty_left >= row.dirty_right) row.dirty_left = row.dirty_right = 0;
+    }
+    return rows;
+}
+
 void PainterSurface::use_store(QImage& store, const StoreKey& key) {
     if (direct_ && key == key_) {
         restore_kept();
@@ -160,30 +165,15 @@ void PainterSurface::use_store(QImage& store, const StoreKey& key) {
     uchar* const origin = const_cast<uchar*>(store.constBits()) + key.rect.top() * key.stride +
                           qsizetype{key.rect.left()} * 4;
     QImage view(origin, size.width(), size.height(), key.stride, QImage::Format_RGB32);
-    std::vector<Row> rows(static_cast<std::size_t>(size.height()));
-    if (!direct_ && !image_.isNull()) {
+    std::vector<Row> rows;
+    if (!direct_) {
         // The surface's own pixels go into the store, and go.
-        view.fill(Qt::white);
-        QPainter copy(&view);
-        copy.drawImage(0, 0, image_);
-        copy.end();
-        const int width = std::min(image_.width(), size.width());
-        const int height = std::min(image_.height(), size.height());
-        for (int y = 0; y < height; ++y) {
-            const Row& old = rows_[static_cast<std::size_t>(y)];
-            Row& row = rows[static_cast<std::size_t>(y)];
-            if (old.base == kWhitePixel) {
-                row.dirty_left = old.dirty_left;
-                row.dirty_right = std::min(old.dirty_right, width);
-            } else {
-                row.dirty_right = width;
-            }
-            if (row.dirty_left >= row.dirty_right) row.dirty_left = row.dirty_right = 0;
-        }
+        rows = copy_onto_white(view);
     } else {
         // A new store (the window was made or changed size): what the
         // program drew before is gone, as from a window that was covered.
         view.fill(Qt::white);
+        rows.resize(static_cast<std::size_t>(size.height()));
     }
     image_ = std::move(view);
     pixels_.reset();

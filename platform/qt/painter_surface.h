@@ -114,6 +114,9 @@ class PainterSurface : public Surface {
         QRgb fill = 0;
         int fill_left = 0, fill_right = 0;
     };
+    // Fills `target` white and copies what the surface holds onto it; the
+    // rows' state for what `target` then shows.
+    std::vector<Row> copy_onto_white(QImage& target) const;
     QRgb* row_pixels(int y) { return reinterpret_cast<QRgb*>(bits_ + y * stride_); }
     // The drawable box of the image, within `clip` when given.
     Box bounds(const Clip& clip) const;
