@@ -60,12 +60,8 @@ wait "$capture_pid" 2>/dev/null || true
 capture_pid=
 "$probe" matches "$work/played.s16" 48000 "$work/reference.s16" || fail "what the speaker heard is not the demo voice"
 
-"$close_request" "$window" || fail "could not send the close request"
-timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end after the close request"
-status=0
-wait "$program_pid" || status=$?
+close_and_wait "$window" "$program_pid"
 program_pid=
-((status == 0)) || fail "the program ended with $status"
 
 echo "== the program alone starts empty"
 rm -f "$inventory"
@@ -80,8 +76,6 @@ if grep -E '^child SCROLLBAR "" 5 [0-9-]+ [0-9-]+ [1-9]' "$inventory"; then fail
 import -window root "$out_dir/demo_voice_empty.png"
 empty=$(graph_dark_fraction "$out_dir/demo_voice_empty.png")
 below "$empty" 0.001 || fail "the graph area is not blank without a file: $empty dark"
-"$close_request" "$window" || fail "could not send the close request"
-timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end after the close request"
-wait "$program_pid" || fail "the program ended with $?"
+close_and_wait "$window" "$program_pid"
 program_pid=
 echo "PASS: the demo voice opens and plays; the program alone starts empty"

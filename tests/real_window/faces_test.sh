@@ -45,13 +45,7 @@ pixel() { convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[hex:p{0,0}]
 # The number of runs of 1 in a profile: lines of text in a row profile.
 bands() { grep -o '1\+' <<<"$1" | wc -l; }
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not take the screen"
+start_window_manager
 
 cd "$work"
 # A voice block of 2000 samples at time constant 255, the fastest rate a

@@ -108,13 +108,7 @@ sweep_place() {
 }
 
 begin "the window manager"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not take the screen"
+start_window_manager
 
 cd "$work"
 # 1.5 s of a sweep at 8000 Hz: one voice block, time constant 131.

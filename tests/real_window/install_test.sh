@@ -145,10 +145,6 @@ sleep 0.3
 import -window root "$out_dir/installed_with_file.png"
 echo "the installed program found its driver and opened 'my voices/take 1.voc' at $rate Hz"
 
-"$close_request" "$window" || fail "could not send the close request"
-timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end after the close request"
-status=0
-wait "$program_pid" || status=$?
+close_and_wait "$window" "$program_pid"
 program_pid=
-((status == 0)) || fail "the program ended with $status"
 echo "PASS: install into DESTDIR, desktop entry, icons, and the installed program opening a file"

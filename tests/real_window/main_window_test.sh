@@ -150,11 +150,7 @@ second_pid=
 ((status == 0)) || fail "the second copy ended with $status"
 
 # The close request from the window manager's side ends it with 0.
-"$close_request" "$window" || fail "could not send the close request"
-timeout 10 tail --pid="$first_pid" -f /dev/null || fail "the program did not end on the close request"
-status=0
-wait "$first_pid" || status=$?
+close_and_wait "$window" "$first_pid"
 first_pid=
-((status == 0)) || fail "the program ended with $status"
 
 echo "PASS: the main window on $display; screenshots in $out_dir"

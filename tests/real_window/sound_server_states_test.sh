@@ -60,13 +60,10 @@ start_program() {
     program_pid=$!
 }
 close_program() {
-    local window status=0
+    local window
     window=$(timeout 10 xdotool search --onlyvisible --name '^Corvane$' | head -1) || fail "no Corvane window to close"
-    "$close_request" "$window" || fail "could not send the close request"
-    timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end on the close request"
-    wait "$program_pid" || status=$?
+    close_and_wait "$window" "$program_pid"
     program_pid=
-    ((status == 0)) || fail "the program ended with $status"
 }
 kill_server() {
     kill -KILL "$sound_server_pid"

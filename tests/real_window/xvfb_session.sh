@@ -65,3 +65,22 @@ wait_for() {
 mean() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 darkest() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:minima]' info:; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+# Starts openbox ($wm_pid) and waits until it has taken the screen.
+start_window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    fail "openbox did not take the screen"
+}
+# Sends the window manager's close request ($close_request names the tool)
+# to WINDOW and waits until PID, the program, has ended with status 0.
+close_and_wait() {
+    local window=$1 pid=$2 status=0
+    "$close_request" "$window" || fail "could not send the close request"
+    timeout 10 tail --pid="$pid" -f /dev/null || fail "the program did not end on the close request"
+    wait "$pid" || status=$?
+    ((status == 0)) || fail "the program ended with $status"
+}
