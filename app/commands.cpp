@@ -101,21 +101,24 @@ void SaveFile(HWND hwnd) {
     if (!WriteVoiceData()) bCancel = 1;
 }
 
-// The name and directory of the current file as they were before Save As:
-// every way out of it that writes nothing puts both back, so that a later
-// Save writes where the image belongs and never into a file whose
-// overwrite was declined.
+// The name, directory and type of the current file as they were before
+// Save As: every way out of it that writes nothing puts all three back, so
+// that a later Save writes where the image belongs, in the type it was
+// read or saved in, and never into a file whose overwrite was declined.
 static char szSaveAsName[PATHCHARS];
 static char szSaveAsPath[PATHCHARS];
+static int bSaveAsVocFile;
 
-static void RestoreNameAndPath() {
+static void RestoreCurrentFile() {
     strcpy(szFileName, szSaveAsName);
     strcpy(szFilePath, szSaveAsPath);
+    bVocFile = bSaveAsVocFile;
 }
 
 void SaveFileAs(HWND hwnd) {
     strcpy(szSaveAsName, szFileName);
     strcpy(szSaveAsPath, szFilePath);
+    bSaveAsVocFile = bVocFile;
     // No brings the dialog back: another round, as if chosen anew.
     for (;;) {
         SendStop(hwnd);
@@ -123,7 +126,7 @@ void SaveFileAs(HWND hwnd) {
         bCancel = 0;
         if (!ChooseVoiceFile(hwnd, 0)) {
             bCancel = 1;
-            RestoreNameAndPath();
+            RestoreCurrentFile();
             return;
         }
         if (!bExists) break;
@@ -131,7 +134,7 @@ void SaveFileAs(HWND hwnd) {
         if (nAnswer == IDYES) break;
         // No starts over from the name before Save As; Cancel, or a quit
         // that closed the box, ends with it.
-        RestoreNameAndPath();
+        RestoreCurrentFile();
         if (nAnswer != IDNO) {
             bCancel = 1;
             return;
@@ -139,7 +142,7 @@ void SaveFileAs(HWND hwnd) {
     }
     if (!WriteVoiceData()) {
         bCancel = 1;
-        RestoreNameAndPath();
+        RestoreCurrentFile();
         return;
     }
     strcpy(szLastFile, szFileName);

@@ -457,45 +457,61 @@ TEST_F(Commands, ExitStopsThePlayingVoiceOnlyWhenTheAnswerLetsTheImageGo) {
     }
 }
 
-// Cancel at the overwrite question puts back the directory with the name:
-// the next Save writes the opened file in place, not the file whose
-// overwrite was declined.  No, then Cancel in the dialog, likewise.
+// Cancel at the overwrite question puts back the directory, the name and
+// the type with it: the next Save writes the opened file in place and in
+// its own type, not the file whose overwrite was declined, nor in the type
+// that dialog had chosen.  No, then Cancel in the dialog, likewise.
 TEST_F(Commands, ADeclinedOverwriteThenSaveWritesTheOpenedFile) {
     struct Case {
         const char* name;
         int first, second;  // the answers to the overwrite question, 0 for none
         int dialogs;        // of Save As
+        bool voc;           // the opened file is a .VOC; Save As chooses the other type
     } cases[] = {
-        {"Cancel at the question", IDCANCEL, 0, 1},
-        {"No, then Cancel in the dialog", IDNO, 0, 2},
-        {"No, then Cancel at the question", IDNO, IDCANCEL, 2},
+        {"Cancel at the question", IDCANCEL, 0, 1, true},
+        {"No, then Cancel in the dialog", IDNO, 0, 2, true},
+        {"No, then Cancel at the question", IDNO, IDCANCEL, 2, true},
+        {".SND opened, Cancel at the question", IDCANCEL, 0, 1, false},
+        {".SND opened, No, then Cancel in the dialog", IDNO, 0, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::create_directory(dir.path() / "sub");
-        WriteVoc("take.voc", 400);
+        const std::string opened = c.voc ? "take.voc" : "take.snd";
+        Bytes take;
+        if (c.voc) {
+            WriteVoc(opened, 400);
+            take = corvane_test::read_file(dir.path() / opened);
+            take[30] = 132;
+        } else {
+            take = Samples(400);
+            corvane_test::write_file(dir.path() / opened, take);
+        }
         Bytes declined = WriteVoc("sub/take.voc", 100);
-        OpenVoc("take.voc");
+        ChooseInDialog(opened, c.voc);
+        Command(IDM_OPEN);
+        ASSERT_EQ(bDataFileLoaded, 1);
+        Pump();
         ASSERT_TRUE(platform::scroll_action(hwndscroll, SB_LINERIGHT, 0));
         Pump();
-        Bytes take = corvane_test::read_file(dir.path() / "take.voc");
-        take[30] = 132;
+        ASSERT_EQ(bDataSaved, 0);
         if (c.second) host->answer_message_boxes({c.first, c.second});
         else host->answer_message_boxes({c.first});
-        ChooseInDialog("sub/take.voc");
+        ChooseInDialog("sub/take.voc", !c.voc);
         if (c.first == IDNO) {
-            if (c.second) ChooseInDialog("sub/take.voc");
+            if (c.second) ChooseInDialog("sub/take.voc", !c.voc);
             else CancelDialog();
         }
         Command(IDM_SAVEAS);
         EXPECT_EQ(DialogsRun("OPENFILE") - 1, c.dialogs);
         EXPECT_EQ(bCancel, 1);
-        EXPECT_STREQ(szFileName, "take.voc");
+        EXPECT_STREQ(szFileName, opened.c_str());
         EXPECT_EQ(szFilePath, root);
+        EXPECT_EQ(bVocFile, c.voc ? 1 : 0);
         Command(IDM_SAVE);
         EXPECT_EQ(DialogsRun("OPENFILE") - 1, c.dialogs) << "Save writes in place, asking nothing";
         EXPECT_EQ(corvane_test::read_file(dir.path() / "sub/take.voc"), declined) << "the declined file";
-        EXPECT_EQ(corvane_test::read_file(dir.path() / "take.voc"), take) << "the opened file";
+        EXPECT_EQ(corvane_test::read_file(dir.path() / opened), take) << "the opened file, in its own type";
         EXPECT_EQ(bDataSaved, 1);
         TearDown();
         SetUp();

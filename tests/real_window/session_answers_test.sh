@@ -3,9 +3,11 @@
 # (Xvfb) with a private sound server, driven with xdotool:
 #   - File > Exit with a voice playing and unsaved, the question answered
 #     Cancel: the voice goes on playing at the speaker, the program runs;
-#   - File > Save As into sub/ onto the existing sub/take.voc, "File
-#     exists. Overwrite?" answered Cancel, then File > Save: the opened
-#     take.voc is written in place and sub/take.voc stays as it was;
+#   - File > Save As into sub/ onto the existing sub/take.voc with ".SND"
+#     chosen, "File exists. Overwrite?" answered Cancel, then File > Save:
+#     the opened take.voc is written in place, still a whole voice file
+#     (not the bare samples the declined type would write), and
+#     sub/take.voc stays as it was;
 #   - File > Save As with a listed file of a 124-byte name double-clicked:
 #     "File exists. Overwrite?", and Yes writes that very file;
 #   - File > Open with /dev/null typed: one box says it is a device, and
@@ -52,6 +54,20 @@ answer_box() {
 # The dialog's name box: its text replaced by NAME, then Enter.
 choose_name() {
     wait_for "$inventory" '^window [0-9]+ "Open/Save Voice File" .* visible$'
+    wait_for "$inventory" '^focus EDIT 16$'
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    wait_for "$inventory" "^child EDIT \"$1\" 16 "
+    xdotool key Return
+}
+# The same with the ".SND" type clicked first: the click lists "*.SND"
+# and takes the focus, so the name box is clicked before typing.
+choose_name_as_snd() {
+    wait_for "$inventory" '^window [0-9]+ "Open/Save Voice File" .* visible$'
+    click_child BUTTON 21
+    wait_for "$inventory" '^checked 21$'
+    wait_for "$inventory" '^child EDIT "\*\.SND" 16 '
+    click_child EDIT 16
     wait_for "$inventory" '^focus EDIT 16$'
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
@@ -105,9 +121,10 @@ below 1000 "$asked" || fail "the voice was not heard while the question was open
 below 1000 "$cancelled" || fail "the voice fell silent after Cancel: RMS $cancelled"
 click_child BUTTON 2
 
-echo "== Save As onto sub/take.voc, Overwrite answered Cancel, then Save"
+echo "== Save As .SND onto sub/take.voc, Overwrite answered Cancel, then Save"
+take_size=$(stat -c %s take.voc)
 file_menu a
-choose_name sub/take.voc
+choose_name_as_snd sub/take.voc
 wait_for "$inventory" '^messagebox "Corvane" "File exists\. Overwrite\?"'
 import -window root "$out_dir/answers_overwrite_question.png"
 answer_box Cancel
@@ -121,6 +138,8 @@ grep -qE '^window [0-9]+ "Open/Save Voice File" ' "$inventory" && fail "Save ask
 cmp sub/take.voc declined.voc || fail "Save wrote sub/take.voc, whose overwrite was declined"
 [[ $(od -An -tu1 -j30 -N1 take.voc | tr -d ' ') == $((tc + 1)) ]] ||
     fail "Save did not write the changed rate into take.voc"
+[[ $(stat -c %s take.voc) == "$take_size" && $(head -c 19 take.voc) == "Creative Voice File" ]] ||
+    fail "Save wrote take.voc in the declined type: $(stat -c %s take.voc) bytes, not $take_size"
 echo "take.voc holds the time constant $((tc + 1)); sub/take.voc is as it was"
 
 echo "== Save As, the long listed name double-clicked, Overwrite answered Yes"
