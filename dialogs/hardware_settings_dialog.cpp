@@ -1,5 +1,7 @@
 #include "dialogs/hardware_settings_dialog.h"
 
+#include <cstring>
+
 #include "driver/ct_voice.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
@@ -112,14 +114,28 @@ BOOL HARDSETTINGSDLGPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// Writes the whole driver image as "ct-voice.drv" in the current
-// directory, which need not be where the driver was loaded from: the next
-// start finds this file first when it starts there.  The file layer
-// replaces an earlier file only after a complete write, so a failure
-// leaves it as it was.
+// The driver file to write: the file the driver was loaded from, so the
+// next start finds the new settings wherever it starts; where that file
+// cannot be written (installed read-only), a "ct-voice.drv" in the user's
+// data directory, which the next start looks in before the installed one.
+static HFILE CreateDriverFile(OFSTRUCT* pofDriver) {
+    char szUserFile[PATHCHARS];
+    static const char szDriverName[] = "/ct-voice.drv";
+
+    if (szDriverFile[0]) {
+        HFILE hFile = OpenFile(szDriverFile, pofDriver, OF_CREATE);
+        if (hFile != HFILE_ERROR) return hFile;
+    }
+    if (!GetUserDataDirectory(szUserFile, sizeof szUserFile - sizeof szDriverName)) return HFILE_ERROR;
+    strcat(szUserFile, szDriverName);
+    return OpenFile(szUserFile, pofDriver, OF_CREATE);
+}
+
+// Writes the whole driver image.  The file layer replaces an earlier file
+// only after a complete write, so a failure leaves it as it was.
 static void SaveDriver() {
     OFSTRUCT ofDriver;
-    HFILE hFile = OpenFile("ct-voice.drv", &ofDriver, OF_CREATE);
+    HFILE hFile = CreateDriverFile(&ofDriver);
     if (hFile == HFILE_ERROR) {
         MessageBox(hWnd, "Error saving voice driver!", "Corvane Error", MB_OK | MB_ICONSTOP);
         return;

@@ -3,12 +3,15 @@
 
 #include "driver/ct_voice.h"
 
+#include <cstring>
+
 #include "resources/resources.h"
 #include "state/shared.h"
 
 DWORD dwDosMemoryDriver;
 WORD wDriverSelector;
 WORD hDosMemoryDriver;
+char szDriverFile[PATHCHARS];
 
 // What a call that could not enter the driver returns.
 static RMODE_CALL DriverNotEntered(RMODE_CALL rregs) {
@@ -79,6 +82,8 @@ int Init() {
         PostQuitMessage(0);
         return 0;
     }
+    static_assert(sizeof ofDriver.szPathName <= PATHCHARS);
+    strcpy(szDriverFile, ofDriver.szPathName);
     lDriverLength = filelength(hFile);
     // A file too short to hold the driver's fixed fields is no driver: the
     // program ends as it does when the file is missing.
@@ -113,6 +118,7 @@ int Init() {
 }
 
 void ResetDriverState() {
+    szDriverFile[0] = 0;
     dwDosMemoryDriver = 0;
     wDriverSelector = 0;
     hDosMemoryDriver = 0;

@@ -21,6 +21,9 @@ constexpr WORD INTERRUPT_FLAG = 0x0200;
 extern DWORD dwDosMemoryDriver;  // segment high, selector low; 0 when no driver is loaded
 extern WORD wDriverSelector;
 extern WORD hDosMemoryDriver;
+// The file the driver was loaded from, with its whole path: where saved
+// settings go back to.
+extern char szDriverFile[];
 
 // Loads the driver and initialises the card; 1 when both went through.
 int Init();

@@ -50,7 +50,8 @@ TEST_F(Files, ReadsWholeFileIntoDosMemoryWithA16BitCount) {
     FarPtr<BYTE> image(sel, 0);
     EXPECT_EQ(static_cast<BYTE>(image[32]), bytes[0]);
     EXPECT_EQ(static_cast<BYTE>(image[32 + 999]), bytes[999]);
-    EXPECT_STREQ(of.szPathName, "take1.voc");
+    // Fully qualified, so it names the file after a change of directory too.
+    EXPECT_EQ(std::string(of.szPathName), (std::filesystem::current_path() / "take1.voc").string());
 }
 
 TEST_F(Files, ReadThatWouldPassTheBlockFaultsBeforeWritingAByte) {
@@ -66,7 +67,7 @@ TEST_F(Files, BareNamesAreFoundWithoutRegardToCaseExactCaseFirst) {
     write_file("CT-VOICE.DRV", {1});
     HFILE h = OpenFile("ct-voice.drv", &of, OF_READ);
     ASSERT_NE(h, HFILE_ERROR);
-    EXPECT_STREQ(of.szPathName, "CT-VOICE.DRV");
+    EXPECT_EQ(std::string(of.szPathName), (std::filesystem::current_path() / "CT-VOICE.DRV").string());
     _lclose(h);
     write_file("ct-voice.drv", {2});
     h = OpenFile("ct-voice.drv", &of, OF_READ);

@@ -2,7 +2,7 @@
 // on the headless host: the version text, the radio buttons the procedure
 // checks, the patching of the loaded driver image, the re-initialisation
 // with functions 9 and 3, the card's messages, "Save settings?" and the
-// driver file written in the current directory.  A driver file of the
+// driver file written back where it was loaded from.  A driver file of the
 // test's own answers the driver calls through a real-mode escape; each
 // call records the image's fields as the driver saw them.
 
@@ -404,14 +404,47 @@ TEST_F(HardwareSettingsTest, YesWritesTheLoadedImageWithTheNewSettings) {
     EXPECT_EQ(entries, std::vector<std::string>{"ct-voice.drv"});
 }
 
-TEST_F(HardwareSettingsTest, TheFileGoesToTheCurrentDirectoryWhereverTheDriverCameFrom) {
-    std::filesystem::create_directories(dir.path() / "data/corvane");
-    const Bytes file = DriverFile();
-    corvane_test::write_file(dir.path() / "data/corvane/ct-voice.drv", file);
-    host->answer_message_boxes({IDYES});
-    Run({[](HWND d) { Click(d, IDC_IRQ2); }, [](HWND d) { Click(d, IDOK); }});
-    EXPECT_EQ(corvane_test::read_file(dir.path() / "data/corvane/ct-voice.drv"), file) << "the loaded file stays";
-    EXPECT_EQ(corvane_test::read_file(dir.path() / "ct-voice.drv"), Patched(file, 0x220, 2));
+// Saved settings go back into the file the driver was loaded from, found
+// wherever the search found it; an installed file that cannot be written
+// leaves its settings in the user's data directory instead, which the next
+// start looks in before the installed one.
+TEST_F(HardwareSettingsTest, SavedSettingsGoBackWhereTheDriverCameFrom) {
+    struct Case {
+        const char* name;
+        const char* loaded_from;  // under the test's directory
+        bool read_only;
+        const char* written_to;
+    } cases[] = {
+        {"the current directory", "ct-voice.drv", false, "ct-voice.drv"},
+        {"the user's data directory", "data/corvane/ct-voice.drv", false, "data/corvane/ct-voice.drv"},
+        {"an installed file", "system/corvane/ct-voice.drv", false, "system/corvane/ct-voice.drv"},
+        {"an installed read-only file", "system/corvane/ct-voice.drv", true, "data/corvane/ct-voice.drv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove_all(entry.path());
+        const std::filesystem::path from = dir.path() / c.loaded_from;
+        std::filesystem::create_directories(from.parent_path());
+        const Bytes file = DriverFile();
+        corvane_test::write_file(from, file);
+        if (c.read_only) std::filesystem::permissions(from, std::filesystem::perms::owner_read);
+        host->answer_message_boxes({IDYES});
+        Run({[](HWND d) { Click(d, IDC_IRQ2); }, [](HWND d) { Click(d, IDOK); }});
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Save settings?"}) << "no failure told";
+        EXPECT_EQ(corvane_test::read_file(dir.path() / c.written_to), Patched(file, 0x220, 2));
+        if (std::string(c.written_to) != c.loaded_from) {
+            EXPECT_EQ(corvane_test::read_file(from), file) << "the read-only file stays";
+        }
+        for (const char* other : {"ct-voice.drv", "data/corvane/ct-voice.drv", "system/corvane/ct-voice.drv"}) {
+            if (std::string(other) != c.loaded_from && std::string(other) != c.written_to) {
+                EXPECT_FALSE(std::filesystem::exists(dir.path() / other)) << other << " was made";
+            }
+        }
+        std::filesystem::permissions(from, std::filesystem::perms::owner_all);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(HardwareSettingsTest, AFailedOkKeepsTheDialogOpenAndSaysWhy) {
@@ -464,14 +497,18 @@ TEST_P(CancelAfterAFailedOk, KeepsThePatchAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Keys, CancelAfterAFailedOk, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Escape" : "CancelButton"; });
 
-// A read-only file cannot be replaced; a disk that fills up during the
-// write (the file size limit, which stops root too) leaves the old file.
+// A read-only file cannot be replaced, and here the user's data directory
+// cannot be made either (a file is in its way); a disk that fills up during
+// the write (the file size limit, which stops root too) leaves the old file.
 class AFailedSave : public HardwareSettingsTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(AFailedSave, SaysSoAndKeepsTheEarlierFile) {
     const bool read_only = GetParam();
     PutDriverFile(DriverFile());
-    if (read_only) std::filesystem::permissions(dir.path() / "ct-voice.drv", std::filesystem::perms::owner_read);
+    if (read_only) {
+        std::filesystem::permissions(dir.path() / "ct-voice.drv", std::filesystem::perms::owner_read);
+        corvane_test::write_file(dir.path() / "data", Bytes{});
+    }
     host->answer_message_boxes({IDYES});
     rlimit old_limit{};
     ::getrlimit(RLIMIT_FSIZE, &old_limit);
@@ -493,7 +530,7 @@ TEST_P(AFailedSave, SaysSoAndKeepsTheEarlierFile) {
     EXPECT_EQ(FileNow(), loaded);
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 1u) << "no temporary file left behind";
+    EXPECT_EQ(entries, read_only ? 2u : 1u) << "no temporary file left behind";
     EXPECT_EQ(bCancel, 0) << "the card was initialised all the same";
     std::filesystem::permissions(dir.path() / "ct-voice.drv", std::filesystem::perms::owner_all);
 }

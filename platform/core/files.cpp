@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -81,12 +82,22 @@ int open_regular(const char* path, int flags, mode_t mode = 0) {
     return fd;
 }
 
+// The path fully qualified, as OpenFile reports it: a relative one from the
+// current directory, so that it still names the file after a change of
+// directory.
+std::string qualified(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return path;
+    return join_path(cwd, path);
+}
+
 void fill(OFSTRUCT* of, const std::string& path, UINT error) {
     if (!of) return;
     of->cBytes = sizeof(OFSTRUCT) > 255 ? 255 : static_cast<BYTE>(sizeof(OFSTRUCT));
     of->fFixedDisk = 1;
     of->nErrCode = error;
-    std::snprintf(of->szPathName, sizeof of->szPathName, "%s", path.c_str());
+    std::snprintf(of->szPathName, sizeof of->szPathName, "%s", qualified(path).c_str());
 }
 
 // DOS error codes in nErrCode.
@@ -257,12 +268,17 @@ std::optional<std::string> find_entry(const std::string& directory, const std::s
     return *std::min_element(found.begin(), found.end());
 }
 
-std::vector<std::string> search_directories() {
-    std::vector<std::string> dirs{"."};
+std::optional<std::string> user_data_directory() {
     const char* home = std::getenv("HOME");
     const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home && *data_home) dirs.push_back(std::string(data_home) + "/corvane");
-    else if (home && *home) dirs.push_back(std::string(home) + "/.local/share/corvane");
+    if (data_home && *data_home) return std::string(data_home) + "/corvane";
+    if (home && *home) return std::string(home) + "/.local/share/corvane";
+    return std::nullopt;
+}
+
+std::vector<std::string> search_directories() {
+    std::vector<std::string> dirs{"."};
+    if (auto user = user_data_directory()) dirs.push_back(*user);
     const char* data_dirs = std::getenv("XDG_DATA_DIRS");
     std::string list = data_dirs && *data_dirs ? data_dirs : "/usr/local/share:/usr/share";
     for (std::size_t start = 0; start <= list.size();) {
@@ -295,6 +311,16 @@ std::vector<std::string> search_directories() {
 }
 
 }  // namespace platform
+
+UINT GetUserDataDirectory(LPSTR lpBuffer, UINT cbBuffer) {
+    std::optional<std::string> directory = platform::user_data_directory();
+    if (!directory || !lpBuffer || directory->size() >= cbBuffer) return 0;
+    std::error_code error;
+    std::filesystem::create_directories(*directory, error);
+    if (!platform::is_directory(*directory)) return 0;
+    std::memcpy(lpBuffer, directory->c_str(), directory->size() + 1);
+    return static_cast<UINT>(directory->size());
+}
 
 HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* of, UINT wStyle) {
     if (!lpFileName || !*lpFileName) {

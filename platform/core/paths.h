@@ -30,5 +30,9 @@ std::optional<std::string> find_entry(const std::string& directory, const std::s
 // /usr/share), share/corvane under the program's directory's parent, the
 // program's directory, then PATH.
 std::vector<std::string> search_directories();
+// The user's own data directory for the program (XDG_DATA_HOME's corvane/,
+// else ~/.local/share/corvane), the first place after the current directory
+// that a bare name is looked for; none without either variable.
+std::optional<std::string> user_data_directory();
 
 }  // namespace platform

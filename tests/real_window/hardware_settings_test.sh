@@ -5,11 +5,15 @@
 # starts with "Error initializing voice card!", then the dialog
 # "SoundBlaster Settings" with the driver's version and 220 and 7 checked;
 # 240 and 5 chosen with the mouse and OK initialise the card (a first OK
-# with only 240 chosen says "IRQ for DMA fails!"); "Save settings?" Yes
-# writes ct-voice.drv in the current directory with 0x240 and 5 and
-# otherwise the driver's bytes; the next start there initialises without a
-# question, and a VOC that sox wrote, opened and played, is heard at the
-# speaker's monitor.  The Qt host's inventory (CORVANE_QT_INVENTORY) says
+# with only 240 chosen says "IRQ for DMA fails!").  The driver the program
+# loads is installed read-only (a copy of the built one in the system data
+# directory), and the program starts elsewhere, as from a launcher:
+# "Save settings?" Yes writes the user's data directory's ct-voice.drv with
+# 0x240 and 5 and otherwise the driver's bytes, and nothing into the
+# current directory; the next start initialises without a question, and a
+# VOC that sox wrote, opened and played, is heard at the speaker's monitor.
+# A third start with the card at 250 saves 250 back into the file it
+# loaded, the user's.  The Qt host's inventory (CORVANE_QT_INVENTORY) says
 # where things are; screenshots are kept in OUT_DIR.
 #
 # Usage: hardware_settings_test.sh PROGRAM SOUND_PROBE CLOSE_REQUEST_TOOL OUT_DIR
@@ -61,8 +65,13 @@ close_program() {
 byte_at() { od -An -tu1 -j"$2" -N1 "$1" | tr -d ' '; }
 
 # The program starts in a directory of its own, where the driver file is
-# not: it loads the one beside itself and saves into this one.
-mkdir "$work/cwd"
+# not: it loads the installed one, which it may not write.
+mkdir -p "$work/cwd" "$work/system/corvane"
+installed=$work/system/corvane/ct-voice.drv
+saved=$work/data/corvane/ct-voice.drv
+cp "$built_driver" "$installed"
+chmod 444 "$installed"
+export XDG_DATA_DIRS=$work/system XDG_DATA_HOME=$work/data
 cd "$work/cwd"
 export BLASTER="A240 I5 D1 T3"
 
@@ -112,18 +121,19 @@ import -window root "$out_dir/hardware_save_question.png"
 click_box_button '&?Yes'
 wait_for "$inventory" '^child BUTTON "Pause" 4 .* visible'
 grep -q '"SoundBlaster Settings" .* visible$' "$inventory" && fail "the dialog stays open"
-for _ in $(seq 50); do [[ -f ct-voice.drv ]] && break; sleep 0.1; done
-[[ -f ct-voice.drv ]] || fail "no ct-voice.drv written in the current directory"
-(($(byte_at ct-voice.drv 48) == 0x40 && $(byte_at ct-voice.drv 49) == 0x02)) ||
+for _ in $(seq 50); do [[ -f $saved ]] && break; sleep 0.1; done
+[[ -f $saved ]] || fail "no ct-voice.drv written in the user's data directory"
+(($(byte_at "$saved" 48) == 0x40 && $(byte_at "$saved" 49) == 0x02)) ||
     fail "the saved driver's I/O address is not 0x240"
-(($(byte_at ct-voice.drv 50) == 5)) || fail "the saved driver's IRQ is not 5"
-differing=$(cmp -l "$built_driver" ct-voice.drv | awk '{print $1 - 1}' | paste -sd' ' || true)
+(($(byte_at "$saved" 50) == 5)) || fail "the saved driver's IRQ is not 5"
+differing=$(cmp -l "$built_driver" "$saved" | awk '{print $1 - 1}' | paste -sd' ' || true)
 [[ $differing == "48 50" ]] || fail "the saved driver differs from the built one at bytes '$differing', not 48 and 50"
-[[ $(stat -c %s ct-voice.drv) == $(stat -c %s "$built_driver") ]] || fail "the saved driver has another length"
+[[ $(stat -c %s "$saved") == $(stat -c %s "$built_driver") ]] || fail "the saved driver has another length"
 grep -q '^messagebox ' "$inventory" && fail "a message box is open after saving"
 close_program
-echo "saved ct-voice.drv with 0x240 and IRQ 5; the built one beside the program is unchanged"
-cmp -s "$built_driver" ct-voice.drv && fail "the built driver was overwritten"
+[[ -z $(ls -A) ]] || fail "the save left files in the current directory: $(ls -A)"
+cmp "$built_driver" "$installed" || fail "the installed driver was changed"
+echo "saved the user's ct-voice.drv with 0x240 and IRQ 5; the installed one is unchanged"
 
 echo "== second start: no question, and Play is heard"
 sox -n -r 8000 -b 8 -e unsigned tone.voc synth 2 sine 440 vol 0.7
@@ -155,5 +165,25 @@ wait "$capture_pid" 2>/dev/null || true
 capture_pid=
 "$probe" tone played.s16 48000 440 2.0 || fail "the speaker did not hear 2 s of 440 Hz"
 close_program
+
+echo "== third start, the card at 250: the setting goes back into the file loaded, the user's"
+export BLASTER="A250 I5 D1 T3"
+inventory=$work/inventory-third
+CORVANE_QT_INVENTORY=$inventory "$program" >"$work/third.log" 2>&1 &
+program_pid=$!
+wait_for "$inventory" '^messagebox "Corvane Error" "Error initializing voice card!"'
+click_box_button '&?OK'
+wait_for "$inventory" '^window [0-9]+ "SoundBlaster Settings" .* visible$'
+wait_for "$inventory" '^checked 23$'
+click_child BUTTON 250 24
+wait_for "$inventory" '^checked 24$'
+click_child BUTTON OK 1
+wait_for "$inventory" '^messagebox "Corvane" "Save settings\?"'
+click_box_button '&?Yes'
+for _ in $(seq 50); do (($(byte_at "$saved" 48) == 0x50)) && break; sleep 0.1; done
+(($(byte_at "$saved" 48) == 0x50 && $(byte_at "$saved" 50) == 5)) || fail "the user's driver does not hold 0x250 and 5"
+close_program
+[[ -z $(find . -iname ct-voice.drv) ]] || fail "the save wrote a driver into the current directory"
+cmp "$built_driver" "$installed" || fail "the installed driver was changed"
 
 echo "PASS: the card set to 240 and 5 in the dialog, saved and started again on $DISPLAY; screenshots in $out_dir"

@@ -31,7 +31,8 @@ struct OFSTRUCT {
     BYTE fFixedDisk = 0;
     UINT nErrCode = 0;
     BYTE reserved[4] = {};
-    // The full path of the file opened; sized for the host's paths.
+    // The full path of the file opened, from the root; sized for the
+    // host's paths.
     char szPathName[4096] = {};
 };
 
@@ -45,6 +46,13 @@ struct OFSTRUCT {
 // is closed after every write went through, so a failed save loses nothing;
 // it refuses a directory or FIFO, and a symbolic link that leads nowhere.
 HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* lpReOpenBuff, UINT wStyle);
+// The user's own data directory for the program, where the user's files go
+// when the program's installed ones cannot be written: the first place
+// after the current directory that OpenFile looks for a bare name.  Made
+// when missing.  Copies it, without a separator at its end, into the
+// buffer and returns its length; 0 when there is none, it cannot be made,
+// or it does not fit.
+UINT GetUserDataDirectory(LPSTR lpBuffer, UINT cbBuffer);
 // Transfers at most `count` bytes; returns the count moved, or 0xFFFF on error.
 UINT _lread(HFILE hFile, FarPtr<void> buffer, UINT count);
 UINT _lread(HFILE hFile, void* buffer, UINT count);
