@@ -22,6 +22,7 @@
 #include "platform/input.h"
 #include "platform/window_view.h"
 #include "screen_reader.h"
+#include "system_palette.h"
 #include "top_level_mirror.h"
 
 namespace platform {
@@ -29,6 +30,7 @@ namespace platform {
 struct QtHost::Impl {
     explicit Impl(const char* program_name) : name(program_name), app(argc, argv) {
         QApplication::setQuitOnLastWindowClosed(false);
+        use_system_colours();
         install_screen_reader_support();
         services.client_resized = [this](HWND hwnd, QSize size) { pending_resizes[hwnd] = size; };
         services.painted = [this](HWND hwnd) { first_paint.painted(hwnd); };
@@ -64,10 +66,15 @@ struct QtHost::Impl {
         return applied;
     }
 
-    // QApplication keeps these for its life.
+    // QApplication keeps these for its life.  The style is one, whatever
+    // the desktop's theme names: given on the command line, it is also the
+    // base of every proxy style the mirrors make (a proxy without a base
+    // takes the command line's style, else the desktop's).
     std::string name;
-    int argc = 1;
-    char* argv[2] = {name.data(), nullptr};
+    char style_option[7] = "-style";
+    char style_name[7] = "Fusion";
+    int argc = 3;
+    char* argv[4] = {name.data(), style_option, style_name, nullptr};
     QApplication app;
     std::map<HWND, std::unique_ptr<WindowMirror>> mirrors;
     std::map<HWND, QSize> pending_resizes;

@@ -228,6 +228,30 @@ constexpr int SM_CYICON = 12;
 constexpr int SM_CYMENU = 15;
 int GetSystemMetrics(int nIndex);
 
+// System colours: Windows 3.0's default scheme, the program's own whatever
+// the desktop's theme.  GetSysColor answers a COLORREF (0x00BBGGRR), 0 for
+// an index it does not know.
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
+constexpr int COLOR_MENU = 4;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
+constexpr int COLOR_MENUTEXT = 7;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_ACTIVEBORDER = 10;
+constexpr int COLOR_INACTIVEBORDER = 11;
+constexpr int COLOR_APPWORKSPACE = 12;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_BTNTEXT = 18;
+DWORD GetSysColor(int nIndex);
+
 // Timers: WM_TIMER comes when the timer is due and no other message waits;
 // a timer never has more than one WM_TIMER waiting.
 using TIMERPROC = void (*)(HWND, UINT, UINT, DWORD);
