@@ -142,9 +142,13 @@ VocFile read_voc_file(const std::string& path, double max_sound_seconds) {
         return file;
     }
 
-    card::BlockObserver keep = [&file](const BlockReport& report) { file.blocks.push_back(report); };
+    card::BlockObserver keep = [&file](const BlockReport& report) {
+        file.blocks.push_back(report);
+        file.block_data.emplace_back(report.data.begin(), report.data.end());
+    };
     file.chain = card::read_voice_chain(std::as_bytes(std::span(bytes)), file.data_offset, keep,
                                         max_sound_seconds);
+    for (std::size_t i = 0; i < file.blocks.size(); ++i) file.blocks[i].data = file.block_data[i];
     const VoiceChain& chain = file.chain;
     switch (chain.end) {
         case VoiceChain::End::kTerminator:
@@ -163,7 +167,7 @@ VocFile read_voc_file(const std::string& path, double max_sound_seconds) {
                 const BlockReport& cut = file.blocks.back();
                 file.error = "the " + block_name(cut.offset, cut.type) + " is cut off: it says " +
                              std::to_string(cut.length) + " bytes of data, the file holds " +
-                             std::to_string(cut.data.size());
+                             std::to_string(cut.inside);
             } else if (chain.end_offset < bytes.size()) {
                 file.error = "the " + block_name(chain.end_offset, bytes[chain.end_offset]) +
                              " is cut off: the file ends inside its 4-byte header";

@@ -26,6 +26,7 @@ struct VocFile {
     // and the reports are from the file's start.
     card::VoiceChain chain;
     std::vector<card::BlockReport> blocks;
+    std::vector<std::vector<std::uint8_t>> block_data;  // what each report's data shows
     // Set when the file cannot be played as it is: what is wrong and where.
     std::optional<std::string> error;
     // Told, but the file plays (a voice without its terminator).

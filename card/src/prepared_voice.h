@@ -1,9 +1,9 @@
 // A voice chain made ready to play at the output device's rate.  Play
 // does the heavy work on the main thread, so the audio thread only copies:
-// every sound piece is converted to the device's rate (resample.h), and
-// silence becomes a count of device frames, at the device's channel count.  A sound piece is converted
-// together with the frames that play next to it (its neighbours at the
-// same rate, round a loop the way the loop goes), so joins stay seamless.
+// every sound piece is converted to the device's rate by the renderer
+// (voice_renderer.h: each piece with the frames that play next to it, so
+// joins stay seamless), and silence becomes a count of device frames, at
+// the device's channel count.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +44,7 @@ class VoiceCursor {
 
     const PreparedVoice* voice_;
     std::size_t piece_ = 0;
-    std::uint32_t frame_ = 0;         // frames of the current piece already read
+    std::uint64_t frame_ = 0;         // frames of the current piece already read
     std::uint16_t repeats_left_ = 0;  // of the loop we are in
     bool pass_had_frames_ = false;    // this pass through the loop played a frame
 };

@@ -3,9 +3,10 @@
 // samples at each block's own rate, silence as a count, repeats as
 // matched start and end pieces.
 //
-// Walking rules.  The walk never reads outside the span it is given, and
-// ends at a terminator (type 0), at a malformed or unknown block, or at
-// the span's end; a sound block cut off by the span's end plays the part
+// Walking rules.  The walk never reads outside the source it is given
+// (card/voice_stream.h: the driver's DOS memory, a file), one block at a
+// time, and ends at a terminator (type 0), at a malformed or unknown block,
+// or at the source's end; a sound block cut off by the span's end plays the part
 // inside it.  What was read before the end plays.
 //   1  voice: time constant, packing (0 8-bit unsigned; 1, 2, 3 the 4-,
 //      2.6- and 2-bit ADPCM with its reference byte first; other values
@@ -38,10 +39,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
-#include <string>
-#include <vector>
+
+#include "card/voice_stream.h"
 
 namespace card {
 
@@ -50,74 +50,25 @@ namespace card {
 // more frames at the device's rate than memory holds (a segment at 1 Hz
 // lasts 72 hours).
 constexpr double kMaxSoundSeconds = 300;
-constexpr std::uint16_t kRepeatForever = 0xFFFF;
 // Sound at more rates than this in one chain is beyond the card: the walk
 // ends before the first block at one rate too many.
 constexpr std::size_t kMaxSoundRates = 16;
+static_assert(WalkLimits{}.max_sound_seconds == kMaxSoundSeconds &&
+              WalkLimits{}.max_sound_rates == kMaxSoundRates);
 
-struct Piece {
-    enum class Kind : std::uint8_t { kSound, kSilence, kRepeatStart, kRepeatEnd };
-    Kind kind = Kind::kSound;
-    std::uint8_t channels = 1;     // of the samples (sound)
-    double rate_hz = 0;            // sound and silence
-    std::uint32_t frames = 0;      // sound and silence
-    std::size_t first_sample = 0;  // sound: index into VoiceChain::samples
-    std::uint16_t repeats = 0;     // repeat start: extra plays, or kRepeatForever
-    std::size_t partner = 0;       // repeat start: its end; repeat end: its start
-
-    friend bool operator==(const Piece&, const Piece&) = default;
-};
-
-struct VoiceChain {
-    enum class End : std::uint8_t { kTerminator, kMalformed, kSegmentEnd };
-
-    std::vector<Piece> pieces;
-    std::vector<std::int16_t> samples;  // interleaved by each piece's channels
-    int channels = 1;                   // the most of any sound piece
-    double min_rate_hz = 0;             // over sound and silence; 0 when none
-    double max_rate_hz = 0;
-    End end = End::kTerminator;
-    std::size_t end_offset = 0;  // where the walk stopped, from the span's start
-    std::string end_reason;      // for a malformed block: what was wrong
-
-    bool single_rate() const { return min_rate_hz == max_rate_hz; }
-    // The same sound: the same pieces of the same samples.
-    bool sounds_as(const VoiceChain& other) const {
-        return channels == other.channels && pieces == other.pieces && samples == other.samples;
-    }
-};
-
-// Walks the chain that starts `offset` bytes into `segment`.
+// Walks the chain that starts `offset` bytes into `segment`, with its
+// samples.
 VoiceChain read_voice_chain(std::span<const std::byte> segment, std::size_t offset);
 
-// What the walk made of one block, for a listing of the chain: told for
-// each block the walk reads whole or in part, in order; not for the
-// terminator, nor for a block that ends the walk as malformed (the
-// chain's end says where and why).
-struct BlockReport {
-    std::size_t offset = 0;  // of its type byte, from the span's start
-    std::uint8_t type = 0;
-    std::size_t length = 0;  // as its header says
-    bool cut = false;        // it runs past the span's end
-    std::span<const std::uint8_t> data;  // what of its data lies inside the span
-    // Sound (1, 2, 9): the frames it added, at the rate and channels they
-    // play at; silence (3): its frames at its own rate.
-    std::uint32_t frames = 0;
-    double rate_hz = 0;
-    std::uint8_t channels = 0;
-    const char* coding = "";  // of sound: "8-bit unsigned", "4-bit ADPCM", ...
-    // What the walk did that the block does not say: "skipped: ...",
-    // "dropped: ...", or empty.
-    const char* note = "";
-};
-using BlockObserver = std::function<void(const BlockReport&)>;
-
 // The same walk, telling `observer` of each block, with room for
-// `max_sound_seconds` of sound instead of kMaxSoundSeconds (a program
-// that converts a whole file may hold more than the card does).
+// `max_sound_seconds` of sound instead of kMaxSoundSeconds.
 VoiceChain read_voice_chain(std::span<const std::byte> segment, std::size_t offset,
                             const BlockObserver& observer,
                             double max_sound_seconds = kMaxSoundSeconds);
+
+// The walk over any source, with its samples.
+VoiceChain read_voice_chain(const ByteSource& source, std::size_t offset, const WalkLimits& limits,
+                            const BlockObserver& observer = {});
 
 // The rates the time constants give, in Hz per channel, unrounded: the
 // card's clock divided down.  One division each, so equal fractions give

@@ -401,7 +401,8 @@ TEST(VoiceChainWalk, TellsOfABlockCutOffByTheSpan) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].cut);
     EXPECT_EQ(reports[0].length, 1002u);
-    EXPECT_EQ(reports[0].data.size(), 42u);
+    EXPECT_EQ(reports[0].inside, 42u);
+    EXPECT_EQ(reports[0].data.size(), 2u) << "its fields: time constant and packing";
     EXPECT_EQ(reports[0].frames, 40u);
 }
 
