@@ -145,6 +145,51 @@ TEST(DialogUnits, TemplateBecomesPixelsFromTheFontsBaseUnits) {
     EXPECT_EQ(platform::layout_dialog(kSettings, {8, 16}).controls[2].rect.left, 180);
 }
 
+// A label's text shows whole on its one line, with room to spare before
+// what it names: the dialog's horizontal unit grows until it does.  Text
+// measured 7 pixels a character, at the font's units 7 x 16.
+TEST(DialogUnits, TheUnitAcrossGrowsUntilEveryOneLineLabelFitsItsBox) {
+    const platform::TextMeasure seven = [](std::string_view text) { return static_cast<int>(text.size()) * 7; };
+    struct Case {
+        const char* what;
+        DLGITEMTEMPLATE item;
+        int x;  // the unit across that comes out
+    } cases[] = {
+        // 51 units are 89 pixels at 7: 98 + 4 do not fit; at 8, 102 - 4 = 98 do.
+        {"a right-aligned label too narrow", {102, "STATIC", "Packing Format", 0, 51, 51, 12, kChild | SS_RIGHT}, 8},
+        {"one that fits", {101, "STATIC", "Sampling Rate", 18, 33, 66, 12, kChild | SS_RIGHT}, 7},
+        // 50 units: 88 - 4 at 7, 100 - 4 at 8, 113 - 5 at 9 for 98.
+        {"a left one in a box of one line", {101, "STATIC", "Driver Version", 49, 6, 50, 9, kChild | SS_LEFT}, 9},
+        {"a centred one", {101, "STATIC", "Driver Version", 49, 6, 50, 9, kChild | SS_CENTER}, 9},
+        {"one that never wraps", {101, "STATIC", "Driver Version", 49, 6, 50, 30, kChild | SS_LEFTNOWORDWRAP}, 9},
+        {"a simple one", {101, "STATIC", "Driver Version", 49, 6, 50, 9, kChild | SS_SIMPLE}, 9},
+        {"a box of two lines, whose words wrap", {101, "STATIC", "Driver Version", 49, 6, 50, 16, kChild | SS_LEFT}, 7},
+        // Its widest line counts: "Format" and "Packing" fit 51 units.
+        {"lines of its own", {102, "STATIC", "Packing\nFormat", 0, 51, 51, 24, kChild | SS_RIGHT}, 7},
+        // "&Packing Forma" shows 13 characters, 91 + 4 > 89.
+        {"a mnemonic, which does not show", {102, "STATIC", "&Packing Form", 0, 51, 51, 12, kChild | SS_RIGHT}, 7},
+        {"an ampersand shown as it is", {102, "STATIC", "&Packing Form", 0, 51, 51, 12, kChild | SS_RIGHT | SS_NOPREFIX}, 8},
+        {"a path, which gives up its front",
+         {17, "STATIC", "/a/long/path/to/somewhere", 44, 40, 20, 12, kChild | SS_LEFT | SS_PATHELLIPSIS}, 7},
+        {"an icon", {104, "STATIC", "VANTO-ICON-NAME", 4, 3, 15, 16, kChild | SS_ICON}, 7},
+        {"a static without text", {17, "STATIC", "", 44, 40, 2, 12, kChild | SS_LEFT}, 7},
+        {"a button's label", {1, "BUTTON", "A long label", 0, 0, 10, 12, kChild | BS_PUSHBUTTON}, 7},
+        {"a box no text fits", {101, "STATIC", "x", 0, 0, 1, 12, kChild | SS_RIGHT}, 7},
+    };
+    for (const Case& c : cases) {
+        const DLGITEMTEMPLATE items[] = {c.item, kSettingsItems[0]};
+        const DLGTEMPLATE dialog = {WS_CAPTION, 0, 0, 156, 97, "Fit", items, 2};
+        const platform::DialogBaseUnits units = platform::fitted_base_units(dialog, {7, 16}, seven);
+        EXPECT_EQ(units.x, c.x) << c.what;
+        EXPECT_EQ(units.y, 16) << c.what << ": the height stays";
+    }
+    // The widest need of several wins, whatever their order.
+    const DLGITEMTEMPLATE both[] = {cases[2].item, cases[0].item};
+    EXPECT_EQ(platform::fitted_base_units({WS_CAPTION, 0, 0, 156, 97, "Fit", both, 2}, {7, 16}, seven).x, 9);
+    // A wider font needs no widening where the narrow one did not.
+    EXPECT_EQ(platform::fitted_base_units(kSettings, {9, 16}, seven).x, 9);
+}
+
 TEST_F(Dialogs, RunsModallyOverItsDisabledOwnerAndReturnsWhatEndDialogGave) {
     dialog_behaviour = EndOn(1, 42);
     bool owner_enabled_inside = true;

@@ -374,6 +374,42 @@ TEST_F(Waveform, TheRateBoxHoldsTheWidestRateWhole) {
     }
 }
 
+// The labels stand where the layout's average widths put them while the
+// font draws them no wider than that leaves room for; a font whose
+// letters run wider moves them left, so an average width stays between
+// each label and what it names.
+TEST_F(Waveform, ALabelWiderThanItsPlaceKeepsAGapBeforeWhatItNames) {
+    struct Case {
+        const char* what;
+        const char* letters;  // drawn `width` wide; the average is 7
+        int width;
+        int rate_label_x, file_label_x;
+    } cases[] = {
+        // "Sampling Rate:" 98 wide, "FILE:" 35: the places the layout gives.
+        {"letters of the average width", "", 0, 320 - 15 * 7, 320 - 10 * 7},
+        {"narrower capitals", "SRFILE", 5, 320 - 15 * 7, 320 - 10 * 7},
+        // 2 * 8 + 12 * 7 = 100 and 4 * 8 + 7 = 39: each past its room.
+        {"capitals one pixel wider", "SRFILE", 8, 320 - 7 - 100, 320 - 4 * 7 - 7 - 39},
+        // 14 * 10 = 140 and 5 * 10 = 50.
+        {"every letter wider", "SamplingRte :FILE", 10, 320 - 7 - 140, 320 - 4 * 7 - 7 - 50},
+    };
+    LoadSamples(Bytes(10, 128), 255);
+    for (const Case& c : cases) {
+        host->drawing(hWnd).set_char_width(c.letters, c.width);
+        Trace trace = Paint(640, 300);
+        const DrawOp* rate_label = FindText(trace, "Sampling Rate:");
+        const DrawOp* file_label = FindText(trace, "FILE:");
+        const DrawOp* file = FindText(trace, "TAKE1.VOC");
+        ASSERT_TRUE(rate_label && file_label && file) << c.what;
+        EXPECT_EQ(rate_label->from.x, c.rate_label_x) << c.what;
+        EXPECT_EQ(file_label->from.x, c.file_label_x) << c.what;
+        EXPECT_LE(rate_label->rect.right + 7, PlaceOf(hwndstatic).left) << c.what << ": the rate";
+        EXPECT_LE(file_label->rect.right + 7, file->from.x) << c.what << ": the file name";
+        EXPECT_EQ(file->from.x, 320 - 4 * 7) << c.what << ": what is named stays";
+        host->drawing(hWnd).set_char_width(c.letters, 0);
+    }
+}
+
 TEST_F(Waveform, ABlockOfOtherDataGetsTheNoticeAndNothingElse) {
     Load(VocImage(8, 4, 0, Bytes(2, 0)));  // an extended block
     const std::string rate_before = RateText();

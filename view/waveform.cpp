@@ -74,6 +74,16 @@ int DrawGraph(HDC hdc) {
     return 0;
 }
 
+// Where a label starts: at the layout's place, xlaid, or further left
+// where this font draws it too wide for that place, so that one average
+// width stays between the label and what it names, at xfield.  The layout
+// counts average widths, which a proportional font's capitals and digits
+// outgrow ("Sampling Rate:" ran into a seven-digit rate).
+static int LabelLeft(HDC hdc, int xlaid, int xfield, LPCSTR lpszLabel, int nCount) {
+    int xfit = xfield - xchar - LOWORD(GetTextExtent(hdc, lpszLabel, nCount));
+    return xfit < xlaid ? xfit : xlaid;
+}
+
 void PaintWaveform(HDC hdc) {
     char szbuffer[8];
 
@@ -108,8 +118,8 @@ void PaintWaveform(HDC hdc) {
     int wwidest = LOWORD(GetTextExtent(hdc, "1000000", 7));
     if (wwidest > wrate) wrate = wwidest;
     MoveWindow(hwndstatic, half, yrate, wrate, ychar + 2, TRUE);
-    TextOut(hdc, half - 15 * xchar, yrate, "Sampling Rate:", 14);
+    TextOut(hdc, LabelLeft(hdc, half - 15 * xchar, half, "Sampling Rate:", 14), yrate, "Sampling Rate:", 14);
     int yfile = Pixel(twothirds - 5 * S);
-    TextOut(hdc, half - 10 * xchar, yfile, "FILE:", 5);
+    TextOut(hdc, LabelLeft(hdc, half - 10 * xchar, half - 4 * xchar, "FILE:", 5), yfile, "FILE:", 5);
     TextOut(hdc, half - 4 * xchar, yfile, szFileName, static_cast<int>(strlen(szFileName)));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/static_text.h"
 #include "win16/dialog.h"
 
 namespace platform {
@@ -37,5 +38,21 @@ struct DialogRecord {
 };
 
 DialogRecord layout_dialog(const DLGTEMPLATE& dialog, DialogBaseUnits units);
+
+// The room a label's text leaves in its box, in dialog units: what keeps
+// it clear of the field it names.
+constexpr int kLabelGapUnits = 2;
+
+// The base units a dialog is laid out in: the font's, its width widened a
+// pixel at a time until every static text of the template that shows on
+// one line (one that does not wrap, or a wrapping one whose box holds a
+// single line of the font) fits its box with kLabelGapUnits to spare, as
+// measured in the controls' font.  A template made for a font whose
+// letters run narrower than this one's average keeps its texts whole so:
+// "Packing Format" in 51 units lost its first letter's stem.  Paths (which
+// give up their front), icons and texts the program sets later do not
+// count; the height never changes.
+DialogBaseUnits fitted_base_units(const DLGTEMPLATE& dialog, DialogBaseUnits font,
+                                  const TextMeasure& measure);
 
 }  // namespace platform

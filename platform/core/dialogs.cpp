@@ -36,7 +36,11 @@ int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPR
     const auto& dialog = *static_cast<const DLGTEMPLATE*>(resource->data);
     platform::ensure_system_classes();
     platform::FontMetrics font = platform::host()->dialog_font_metrics().value_or(platform::default_font_metrics());
-    platform::DialogRecord record = platform::layout_dialog(dialog, {font.average_char_width, font.height});
+    // The font's units, widened where a label of the template would not
+    // show whole in them.
+    const platform::DialogBaseUnits units = platform::fitted_base_units(
+        dialog, {font.average_char_width, font.height}, platform::control_text_width);
+    platform::DialogRecord record = platform::layout_dialog(dialog, units);
 
     // The dialog sits relative to its owner's top-left corner.
     RECT owner_rect{};

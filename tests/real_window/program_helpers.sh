@@ -52,6 +52,14 @@ graph_dark_fraction() {
     convert "$1" -crop "$((cw / 2))x$((ch / 5))+$((cx + cw / 4))+$((cy + ch * 3 / 4))" +repage \
         -colorspace Gray -threshold 50% -format '%[fx:1-mean]' info:
 }
+# The columns (or, with "rows", the rows) of a part of a screenshot that
+# hold a dark pixel, as a string of 1 and 0: FILE X Y W H [rows].
+dark_profile_of() {
+    local size=$4x1!
+    [[ ${6:-} == rows ]] && size=1x$5!
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 50% -scale "$size" \
+        -depth 8 txt:- | awk 'NR > 1 { gsub(/[(),]/, " "); printf "%s", ($3 < 255 ? 1 : 0) }'
+}
 # Waits up to SECONDS for the process PID to end, looking every 0.1 s.
 wait_end() {
     for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done

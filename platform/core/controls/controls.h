@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "../window_manager.h"
 
@@ -24,6 +25,12 @@ void ensure_system_classes();
 SystemClassSpec button_class();
 SystemClassSpec scroll_bar_class();
 SystemClassSpec static_class();
+
+// The width in pixels of a text in the font the host shows controls in;
+// without a host that draws, the default font's average width a
+// character.  Statics lay their lines out with it, dialogs fit their
+// labels.
+int control_text_width(std::string_view text);
 
 // Messages the hosts' input posts to controls (input.h), in a range of the
 // system's that Windows 3.0 left unused.

@@ -42,8 +42,8 @@ TextWrap wrap_of(DWORD style) {
     // A right-aligned label (the program's sit left of the field they name)
     // keeps to one line: where the host's font is wider than the one its
     // template was made for, a wrapped second line would show only in part
-    // ("Packing Format" in 51 units and 12 high), where one line loses a
-    // few pixels at its start.
+    // ("Packing Format" in 51 units and 12 high); a dialog's units grow
+    // until its one line fits (fitted_base_units).
     switch (style & 0x0F) {
         case SS_LEFT:
         case SS_CENTER:
@@ -51,17 +51,6 @@ TextWrap wrap_of(DWORD style) {
         default:
             return TextWrap::LineBreaks;
     }
-}
-
-// The width of a text in the font the host shows controls in; without a
-// host that draws, the default font's average width a character.
-int control_text_width(std::string_view text) {
-    if (Host* h = host())
-        if (std::optional<int> width = h->control_text_width(text)) return *width;
-    int characters = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-    return characters * default_font_metrics().average_char_width;
 }
 
 LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -83,6 +72,15 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+int control_text_width(std::string_view text) {
+    if (Host* h = host())
+        if (std::optional<int> width = h->control_text_width(text)) return *width;
+    int characters = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    return characters * default_font_metrics().average_char_width;
+}
 
 SystemClassSpec static_class() {
     return {"STATIC", static_proc, CS_HREDRAW | CS_VREDRAW, WHITE_BRUSH,
