@@ -87,4 +87,26 @@ int MessageBoxLayout::answer_to(DialogKey key, int focused_button) const {
     return 0;
 }
 
+int MessageBoxLayout::focus_after(DialogKey key, int focused_button) const {
+    const auto at = std::find(buttons.begin(), buttons.end(), focused_button);
+    if (at == buttons.end()) return default_button();
+    const std::size_t index = static_cast<std::size_t>(at - buttons.begin());
+    switch (key) {
+        case DialogKey::Tab:
+            return buttons[(index + 1) % buttons.size()];
+        case DialogKey::ShiftTab:
+            return buttons[(index + buttons.size() - 1) % buttons.size()];
+        case DialogKey::Enter:
+        case DialogKey::Escape:
+            break;
+    }
+    return focused_button;
+}
+
+int MessageBoxLayout::framed_button(int focused_button) const {
+    if (std::find(buttons.begin(), buttons.end(), focused_button) != buttons.end())
+        return focused_button;
+    return default_button();
+}
+
 }  // namespace platform

@@ -135,6 +135,14 @@ struct MessageBoxLayout {
     // presses the focused button (`focused_button`, 0 for none), else the
     // default one; Escape gives escape_answer; Tab only moves the focus.
     int answer_to(DialogKey key, int focused_button = 0) const;
+    // The button the focus goes to from `focused_button` on Tab (the next
+    // one, the first after the last) or Shift+Tab (the one before, the
+    // last before the first); from no button of the box, the default one.
+    // Enter and Escape leave it where it is.
+    int focus_after(DialogKey key, int focused_button) const;
+    // The button that carries the default frame: the focused one, as
+    // Windows draws it (the frame moves with the focus), else the default.
+    int framed_button(int focused_button) const;
     // What the box answers when a quit message ends its loop: Escape's
     // answer, or 0 for a box that Escape does not close.
     int quit_answer() const { return escape_answer; }
