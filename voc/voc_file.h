@@ -1,5 +1,5 @@
-// A voice file read whole, walked by the card as its Play walks a voice,
-// and checked: what `info` lists, `wav` converts and `play` plays.
+// A voice file's header, and what the listing and the messages say of a
+// voice as the card walks it.
 #pragma once
 
 #include <cstddef>
@@ -8,50 +8,49 @@
 #include <string>
 #include <vector>
 
-#include "voice_chain.h"
+#include "card/voice_stream.h"
 
 namespace voc {
 
 constexpr std::size_t kHeaderBytes = 26;
 
-struct VocFile {
-    std::string path;
-    std::vector<std::uint8_t> bytes;
-    // The header's fields.
+struct VocHeader {
     std::string signature;  // the first 19 bytes as text
     std::uint16_t data_offset = 0;
     std::uint16_t version = 0;
     std::uint16_t check_word = 0;
-    // The walk from data_offset over the whole file; offsets in the chain
-    // and the reports are from the file's start.
-    card::VoiceChain chain;
-    std::vector<card::BlockReport> blocks;
-    std::vector<std::vector<std::uint8_t>> block_data;  // what each report's data shows
-    // Set when the file cannot be played as it is: what is wrong and where.
-    std::optional<std::string> error;
-    // Told, but the file plays (a voice without its terminator).
-    std::vector<std::string> warnings;
 };
-
-// Reads and walks the file; a file that cannot be read, a bad header, a
-// malformed block or one cut off by the file's end sets `error`.  The
-// walk holds up to `max_sound_seconds` of sound (the card's Play holds
-// card::kMaxSoundSeconds).
-VocFile read_voc_file(const std::string& path, double max_sound_seconds);
-
-// The most sound a voice converted to `rate_hz` may hold: what a WAV
-// file's 4 GB hold of mono 32-bit samples at that rate.
-double max_sound_seconds_at(int rate_hz);
 
 // The check word a header of this version holds.
 constexpr std::uint16_t check_word_for(std::uint16_t version) {
     return static_cast<std::uint16_t>(0xFFFF - version + 0x1234);
 }
 
-// The lines `info` prints for the file: the header, one a block, the
-// terminator, and the played length.
-std::vector<std::string> describe(const VocFile& file);
+// Reads and checks the header; what is wrong with it, or nothing.
+std::optional<std::string> read_header(const card::ByteSource& source, VocHeader& header);
 
+// The listing's lines: the header, one a block (as the walk reports them;
+// `extended_pending` carries a type 8 block on to the voice block it is
+// for), the terminator, and the played length.
+std::string describe_header(const std::string& name, const VocHeader& header, std::uint64_t size);
+std::string describe_block(const card::BlockReport& block, bool& extended_pending);
+std::string describe_end(const card::VoiceChain& chain);  // the terminator's line, or ""
+std::string played_line(const card::VoiceChain& chain);
+
+// What a walk's end says of the file: nothing for a terminator; otherwise
+// where and why the card stops there.  `last` is the last block reported.
+struct EndNote {
+    enum class Kind { kNone, kNoTerminator, kBadBlock } kind = Kind::kNone;
+    std::string text;
+};
+EndNote end_note(const card::VoiceChain& chain, const card::ByteSource& source,
+                 const std::optional<card::BlockReport>& last);
+
+// A block the walk skipped or dropped, in words, or "".
+std::string skipped_note(const card::BlockReport& block);
+
+// Whether the chain holds anything to play.
+bool has_sound(const card::VoiceChain& chain);
 // How long the voice plays, in seconds: its loops as many times as they
 // repeat, an endless one once.
 double played_seconds(const card::VoiceChain& chain);
@@ -61,5 +60,8 @@ bool has_endless_loop(const card::VoiceChain& chain);
 // A rate or a length as the listing shows it: up to `decimals` places,
 // without trailing zeros ("8000", "21333.333").
 std::string number(double value, int decimals);
+
+const char* type_name(std::uint8_t type);
+std::string block_name(std::size_t offset, std::uint8_t type);
 
 }  // namespace voc

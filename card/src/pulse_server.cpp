@@ -1,5 +1,8 @@
 #include "pulse_server.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -84,10 +87,16 @@ bool PulseServer::ensure_loop() {
         return false;
     }
     loop_ = pa().threaded_mainloop_new();
+    // The loop's thread takes the caller's signal mask: with every signal
+    // blocked there, a program's Ctrl+C always reaches its own thread.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     if (loop_ && pa().threaded_mainloop_start(loop_) < 0) {
         pa().threaded_mainloop_free(loop_);
         loop_ = nullptr;
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return loop_ != nullptr;
 }
 
@@ -218,7 +227,7 @@ std::optional<OutputFormat> PulseServer::query_output_format() {
         bool done = false;
         std::string sink;
         std::optional<OutputFormat> format;
-    } query{loop_};
+    } query{loop_, false, {}, {}};
     auto run = [&](pa_operation* operation) {
         if (!operation) return;
         wait([&] { return query.done || state() != PA_CONTEXT_READY; }, kQueryUsec);

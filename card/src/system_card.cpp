@@ -7,9 +7,14 @@
 
 #include "card/card.h"
 #include "card/install.h"
+#include "card/stream_player.h"
 #include "pulse_devices.h"
 
 namespace card {
+
+std::unique_ptr<AudioOutput> make_system_output() {
+    return make_pulse_output();
+}
 
 void install_system_card() {
     std::unique_ptr<AudioOutput> output = make_pulse_output();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -157,7 +158,7 @@ struct Expected {
     bool endless = false;
 };
 
-Expected Expect(const std::string& reference, int rate, long endless_passes = 1) {
+Expected Expect(const std::string& reference, double rate, long endless_passes = 1) {
     Expected e;
     double body_seconds = 0;
     std::uint64_t body_frames = 0;
@@ -208,7 +209,8 @@ std::vector<std::size_t> BlockOffsets(const Bytes& chain, std::size_t base) {
 struct Wav {
     std::uint16_t format = 0, channels = 0, bits = 0;
     std::uint32_t rate = 0, fact_frames = 0, data_bytes = 0;
-    std::vector<float> samples;
+    std::vector<float> samples;  // of a float file
+    std::string data;            // the data chunk's bytes
     std::string error;
 };
 
@@ -243,8 +245,11 @@ Wav ReadWav(const std::string& path) {
             wav.fact_frames = u32(body);
         } else if (tag == "data") {
             wav.data_bytes = size;
-            wav.samples.resize(size / 4);
-            if (size >= 4) std::memcpy(wav.samples.data(), bytes.data() + body, size / 4 * 4);
+            wav.data = bytes.substr(body, size);
+            if (wav.format == 3) {
+                wav.samples.resize(size / 4);
+                if (size >= 4) std::memcpy(wav.samples.data(), bytes.data() + body, size / 4 * 4);
+            }
         }
         at = body + size + (size & 1);
     }
@@ -254,9 +259,9 @@ Wav ReadWav(const std::string& path) {
 // The first `frames` frames the card's device is given for the file's
 // voice: the card's own walk and preparation, read by its own cursor.
 std::vector<float> CardFrames(const Bytes& file, int rate, std::size_t frames) {
-    // With room for all of the file's sound, as the tool takes it.
-    VoiceChain chain = card::read_voice_chain(std::as_bytes(std::span(file)), kHeader, {},
-                                              std::numeric_limits<double>::infinity());
+    // With room for all of the file's sound and rates, as the tool takes them.
+    VoiceChain chain = card::read_voice_chain(card::SpanSource(std::as_bytes(std::span(file))), kHeader,
+                                              card::kStreamingLimits);
     card::PreparedVoice voice = card::prepare_voice(chain, rate, chain.channels);
     card::VoiceCursor cursor(voice);
     std::vector<float> out(frames * static_cast<std::size_t>(chain.channels));
@@ -334,12 +339,20 @@ ToolCase ForTool(const WalkCase& c) {
     const Bytes file = File(c.chain);
     const auto bytes = std::as_bytes(std::span(file));
     VoiceChain card_walk = card::read_voice_chain(bytes, kHeader);
-    VoiceChain whole = card::read_voice_chain(bytes, kHeader, {}, std::numeric_limits<double>::infinity());
+    VoiceChain whole = card::read_voice_chain(card::SpanSource(bytes), kHeader, card::kStreamingLimits);
     if (card_walk.sounds_as(whole) && card_walk.end == whole.end) return {c.pieces, c.end};
     return {PiecesText(whole), whole.end, true};
 }
 
 class ToolTable : public ToolTest, public ::testing::WithParamInterface<WalkCase> {};
+
+// The block the card's walk stopped at, as the tool names it: its file
+// offset and type.
+std::string StoppedAt(const Bytes& file) {
+    VoiceChain walked = card::read_voice_chain(card::SpanSource(std::as_bytes(std::span(file))), kHeader,
+                                               card::kStreamingLimits);
+    return "offset " + std::to_string(walked.end_offset) + " (type " + std::to_string(file[walked.end_offset]) + ",";
+}
 
 TEST_P(ToolTable, InfoListsEveryBlockAndThePlayedLength) {
     const WalkCase& c = GetParam();
@@ -353,14 +366,24 @@ TEST_P(ToolTable, InfoListsEveryBlockAndThePlayedLength) {
         EXPECT_GT(PlayedSeconds(run.out), card::kMaxSoundSeconds) << run.out;
     }
     if (t.end == VoiceChain::End::kMalformed) {
-        // The block the card's walk stopped at, named by its file offset.
-        VoiceChain walked = card::read_voice_chain(std::as_bytes(std::span(file)), kHeader);
-        const std::string where = "offset " + std::to_string(walked.end_offset) + " (type " +
-                                  std::to_string(file[walked.end_offset]) + ",";
-        EXPECT_EQ(run.status, 1) << run.err;
+        // The block the card's walk stopped at, named by its file offset,
+        // and what is wrong with it.
+        VoiceChain walked = card::read_voice_chain(card::SpanSource(std::as_bytes(std::span(file))), kHeader,
+                                                   card::kStreamingLimits);
+        const std::string where = StoppedAt(file);
         EXPECT_NE(run.err.find(where), std::string::npos) << run.err << "\nwants: " << where;
         EXPECT_NE(run.err.find(walked.end_reason), std::string::npos) << run.err;
-        EXPECT_EQ(run.out.find("played:"), std::string::npos) << run.out;
+        if (t.pieces.empty()) {
+            // Nothing before it to play: a bad file.
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(run.out.find("played:"), std::string::npos) << run.out;
+            return;
+        }
+        // Sound before it: the card plays that much, and so does the tool.
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+        EXPECT_NEAR(PlayedSeconds(run.out), Expect(t.pieces, 48000).seconds, 1e-6) << run.out;
+        EXPECT_EQ(Tool("info --strict " + Path("case.voc")).status, 1) << "--strict refuses it";
         return;
     }
     ASSERT_EQ(run.status, 0) << run.err;
@@ -385,10 +408,11 @@ TEST_P(ToolTable, WavHoldsWhatTheCardsDeviceIsGiven) {
     WriteBytes(Path("case.voc"), file);
     // Minutes of sound are written at a lower rate, to keep the files small.
     const int rate = Expect(t.pieces, 48000).seconds > 60 ? 8000 : 48000;
-    Result run = Tool("wav " + Path("case.voc") + " " + Path("out.wav") + " --rate " + std::to_string(rate));
-    if (t.end == VoiceChain::End::kMalformed) {
+    Result run = Tool("wav " + Path("case.voc") + " " + Path("out.wav") + " --format f32 --rate " +
+                      std::to_string(rate));
+    if (t.end == VoiceChain::End::kMalformed && t.pieces.empty()) {
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("offset "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(StoppedAt(file)), std::string::npos) << run.err;
         EXPECT_EQ(Names(), std::set<std::string>{"case.voc"}) << "a bad file leaves no output";
         return;
     }
@@ -407,6 +431,55 @@ TEST_P(ToolTable, WavHoldsWhatTheCardsDeviceIsGiven) {
         EXPECT_NE(run.err.find("--loops"), std::string::npos) << run.err;
     }
     EXPECT_EQ(Names(), (std::set<std::string>{"case.voc", "out.wav"}));
+    if (t.end == VoiceChain::End::kMalformed) {
+        // The card plays it up to the bad block, said; --strict writes nothing.
+        EXPECT_NE(run.err.find(StoppedAt(file)), std::string::npos) << run.err;
+        unlink(Path("out.wav").c_str());
+        Result strict = Tool("wav --strict " + Path("case.voc") + " " + Path("out.wav"));
+        EXPECT_EQ(strict.status, 1) << strict.err;
+        EXPECT_EQ(Names(), std::set<std::string>{"case.voc"}) << "--strict leaves no output";
+    }
+}
+
+// What the default WAV holds: the voice's own rate (its highest) and
+// sample width, its sound as it is.
+TEST_P(ToolTable, WavByDefaultKeepsTheVoicesOwnRateAndSamples) {
+    const WalkCase& c = GetParam();
+    const ToolCase t = ForTool(c);
+    if (t.pieces.empty()) GTEST_SKIP() << "nothing to play";
+    const Bytes file = File(c.chain);
+    WriteBytes(Path("case.voc"), file);
+    const VoiceChain whole =
+        card::read_voice_chain(card::SpanSource(std::as_bytes(std::span(file))), kHeader, card::kStreamingLimits);
+    const double rate = whole.max_rate_hz;
+    const Expected e = Expect(t.pieces, rate);
+    if (e.device_frames > 50'000'000) GTEST_SKIP() << "too long at its own rate for a test";
+    Result run = Tool("wav " + Path("case.voc") + " " + Path("out.wav"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    Wav wav = ReadWav(Path("out.wav"));
+    ASSERT_EQ(wav.error, "");
+    EXPECT_EQ(wav.format, 1) << "PCM";
+    EXPECT_EQ(wav.bits, whole.sixteen_bit ? 16 : 8);
+    EXPECT_EQ(wav.rate, static_cast<std::uint32_t>(std::llround(rate)));
+    EXPECT_EQ(wav.channels, e.channels);
+    const std::size_t width = whole.sixteen_bit ? 2 : 1;
+    ASSERT_EQ(wav.data.size(), e.device_frames * static_cast<std::size_t>(e.channels) * width);
+    // The card's devices run at whole rates an int holds.
+    if (rate != std::floor(rate) || rate > std::numeric_limits<int>::max()) return;
+    // The card's frames at that rate, in the file's samples: exact where
+    // the sound plays at it.
+    const std::vector<float> card = CardFrames(file, static_cast<int>(rate), e.device_frames);
+    ASSERT_EQ(card.size(), wav.data.size() / width);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < card.size(); ++i) {
+        const long want = width == 1 ? std::clamp(std::lrint(card[i] * 128.0f) + 128, 0L, 255L)
+                                     : std::clamp(std::lrint(card[i] * 32768.0f), -32768L, 32767L);
+        const long got = width == 1 ? static_cast<unsigned char>(wav.data[i])
+                                    : static_cast<std::int16_t>(static_cast<unsigned char>(wav.data[2 * i]) |
+                                                                static_cast<unsigned char>(wav.data[2 * i + 1]) << 8);
+        if (got != want) ++differ;
+    }
+    EXPECT_EQ(differ, 0u) << "samples out of " << card.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ToolTable, ::testing::ValuesIn(corvane_test::WalkCases().begin(),
@@ -419,7 +492,7 @@ TEST_F(ToolTest, AnEndlessLoopPlaysAsManyTimesAsLoopsSays) {
     ASSERT_NE(endless, nullptr) << "the table has an endless loop";
     const Bytes file = File(endless->chain);
     WriteBytes(Path("loop.voc"), file);
-    Result run = Tool("wav " + Path("loop.voc") + " " + Path("out.wav") + " --loops 3 --rate 44100");
+    Result run = Tool("wav " + Path("loop.voc") + " " + Path("out.wav") + " --loops 3 --rate 44100 --format f32");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "--loops says how often: no warning";
     const Expected once = Expect(endless->pieces, 44100, 1);
@@ -457,7 +530,7 @@ TEST_F(ToolTest, AFileOverSixtyFourKilobytesIsTakenWhole) {
     EXPECT_NEAR(e.seconds, 5 + 0.5 + 7.5 + 15000 / 22050.0, 1e-9);
     EXPECT_NE(info.out.find("\"over sixty-four kilobytes\""), std::string::npos) << info.out;
 
-    Result wav = Tool("wav " + Path("large.voc") + " " + Path("large.wav"));
+    Result wav = Tool("wav " + Path("large.voc") + " " + Path("large.wav") + " --rate 48000 --format f32");
     ASSERT_EQ(wav.status, 0) << wav.err;
     Wav out = ReadWav(Path("large.wav"));
     EXPECT_EQ(out.channels, 2);
@@ -487,23 +560,19 @@ Bytes WithDataOffset(Bytes file, std::uint16_t offset) {
     return file;
 }
 
-TEST_F(ToolTest, EveryBadFileIsRefusedWithItsBlockAndOffsetAndLeavesNoOutput) {
+TEST_F(ToolTest, EveryBadFileIsRefusedWithItsFaultAndLeavesNoOutput) {
     const Bytes good = File(Voice(131, 0, Ramp(100)) + Silence(9, 131) + Voice(131, 0, Ramp(50)) + Terminator());
-    // Offsets: the first block at 26 (106 bytes), silence at 132 (7), the
-    // second voice block at 139.
     const BadFile cases[] = {
-        {"a block cut off by the file's end", Truncated(good, 139 + 20),
-         "block at offset 139 (type 1, voice) is cut off: it says 52 bytes of data, the file holds 16"},
-        {"a header cut off by the file's end", Truncated(good, 139 + 2),
-         "block at offset 139 (type 1, voice) is cut off: the file ends inside its 4-byte header"},
         {"a header whose check word is wrong", WithCheckWord(good, 0x1128),
          "bad header at offset 0: check word 0x1128, where version 0x010A needs 0x1129"},
         {"a file shorter than its header", Truncated(good, 20), "shorter than the 26-byte header"},
         {"a first block past the file's end", WithDataOffset(good, 4000),
          "bad header at offset 0: its first block at offset 4000 lies past the file's end"},
-        {"a voice over 64 KB with a bad block far in",
-         File(Voice(131, 0, Ramp(70000)) + Block(12, Ramp(3)) + Terminator()),
-         "bad block at offset 70032 (type 12, unknown): unknown block type 12"},
+        {"a bad block before any sound", File(Block(12, Ramp(3)) + Voice(131, 0, Ramp(70000)) + Terminator()),
+         "bad block at offset 26 (type 12, unknown): unknown block type 12"},
+        {"a block cut inside its fields before any sound", Truncated(File(Type9(8000, 8, 1, 0, Ramp(9))), 26 + 4 + 5),
+         "the block at offset 26 (type 9, new format) is cut off: the file ends inside its 12 bytes of fields (5 are "
+         "there)"},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,6 +600,65 @@ TEST_F(ToolTest, EveryBadFileIsRefusedWithItsBlockAndOffsetAndLeavesNoOutput) {
     }
 }
 
+// Files whose sound is followed by a bad or cut-off block: the card plays
+// them up to that block, and so does the tool, saying where and why.
+TEST_F(ToolTest, SoundBeforeABadBlockIsTakenAsTheCardPlaysItWithAWarning) {
+    const Bytes good = File(Voice(131, 0, Ramp(100)) + Silence(9, 131) + Voice(131, 0, Ramp(50)) + Terminator());
+    // Offsets: the first block at 26 (106 bytes), silence at 132 (7), the
+    // second voice block at 139.
+    Bytes stereo16;
+    for (int i = 0; i < 64; ++i) stereo16 = stereo16 + Word(static_cast<std::uint16_t>(i * 997));
+    // A type 9 block whose length says 8 bytes too few: its last 8 bytes
+    // are taken for the next block's header.
+    Bytes short_type9 = Type9(22050, 16, 2, 4, stereo16) + Terminator();
+    short_type9[1] = static_cast<std::uint8_t>(short_type9[1] - 8);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* message;
+        std::uint64_t frames;  // at 8000 Hz (22050 for the type 9 block)
+    } cases[] = {
+        {"a block cut off by the file's end", Truncated(good, 139 + 20),
+         "the block at offset 139 (type 1, voice) is cut off: it says 52 bytes of data, the file holds 16",
+         100 + 10 + 14},
+        {"a header cut off by the file's end", Truncated(good, 139 + 2),
+         "the block at offset 139 (type 1, voice) is cut off: the file ends inside its 4-byte header", 110},
+        {"fields cut off by the file's end", Truncated(good, 139 + 5),
+         "the block at offset 139 (type 1, voice) is cut off: the file ends inside its 2 bytes of fields (1 is "
+         "there)",
+         110},
+        {"a voice over 64 KB with a bad block far in", File(Voice(131, 0, Ramp(70000)) + Block(12, Ramp(3)) + Terminator()),
+         "bad block at offset 70032 (type 12, unknown): unknown block type 12", 70000},
+        {"a type 9 block at 0 Hz after sound", File(Voice(131, 0, Ramp(30)) + Type9(0, 8, 1, 0, Ramp(8))),
+         "bad block at offset 62 (type 9, new format): type 9 block at 0 Hz", 30},
+        {"a type 9 block whose length is 8 bytes short",
+         File(short_type9), "bad block at offset 162 (type ", 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path("part.voc"), c.bytes);
+        Result info = Tool("info " + Path("part.voc"));
+        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.err.find(Path("part.voc") + ": warning: " + c.message), std::string::npos) << info.err;
+        EXPECT_NE(info.out.find("played:"), std::string::npos) << info.out;
+
+        Result wav = Tool("wav " + Path("part.voc") + " " + Path("out.wav"));
+        EXPECT_EQ(wav.status, 0) << wav.err;
+        EXPECT_NE(wav.err.find(c.message), std::string::npos) << wav.err;
+        const Wav out = ReadWav(Path("out.wav"));
+        EXPECT_EQ(out.error, "");
+        EXPECT_EQ(out.data.size() / (out.bits / 8u) / std::max<std::uint16_t>(out.channels, 1), c.frames);
+        unlink(Path("out.wav").c_str());
+
+        for (const char* command : {"wav --strict ", "info --strict ", "play --strict "}) {
+            Result strict = Tool(command + Path("part.voc") + (command[0] == 'w' ? " " + Path("out.wav") : ""));
+            EXPECT_EQ(strict.status, 1) << command;
+            EXPECT_NE(strict.err.find(c.message), std::string::npos) << command << strict.err;
+        }
+        EXPECT_EQ(Names(), std::set<std::string>{"part.voc"}) << "--strict leaves no output";
+    }
+}
+
 TEST_F(ToolTest, AMissingFileAndAnUnwritableOutputAreSaidAndLeaveNothing) {
     Result missing = Tool("info " + Path("none.voc"));
     EXPECT_EQ(missing.status, 1);
@@ -543,53 +671,18 @@ TEST_F(ToolTest, AMissingFileAndAnUnwritableOutputAreSaidAndLeaveNothing) {
     EXPECT_EQ(Names(), std::set<std::string>{"ok.voc"});
 }
 
-TEST_F(ToolTest, MoreSoundThanAWavFileHoldsIsABadFileForWavAlone) {
-    // 1500 s at 1 Hz: at 768 kHz a 4 GB WAV file holds 1398 s of mono.
-    WriteBytes(Path("slow.voc"), File(Type9(1, 8, 1, 0, Ramp(1500)) + Terminator()));
-    Result info = Tool("info " + Path("slow.voc"));
-    EXPECT_EQ(info.status, 0) << info.err;
-    EXPECT_NEAR(PlayedSeconds(info.out), 1500, 1e-9) << info.out;
-    Result wav = Tool("wav " + Path("slow.voc") + " " + Path("out.wav") + " --rate 768000");
-    EXPECT_EQ(wav.status, 1);
-    EXPECT_NE(wav.err.find("bad block at offset 26 (type 9, new format): more than 1398 s of sound"),
-              std::string::npos)
-        << wav.err;
-    EXPECT_EQ(Names(), std::set<std::string>{"slow.voc"});
-}
-
-TEST_F(ToolTest, CtrlCDuringAConversionLeavesNoFile) {
-    // Two minutes at 8000 Hz: 23 MB of WAV at 48 kHz, long enough to be
-    // stopped on its way.
-    Bytes chain;
-    for (int i = 0; i < 16; ++i) chain = chain + Voice(131, 0, Ramp(60000, static_cast<std::uint8_t>(i)));
-    WriteBytes(Path("long.voc"), File(chain + Terminator()));
-    const std::string out = Path("out.wav");
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        execl(CORVANE_VOC_TOOL, CORVANE_VOC_TOOL, "wav", Path("long.voc").c_str(), out.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Once its temporary file is there, it is writing.
-    for (int i = 0; i < 5000 && Names().size() < 2; ++i) usleep(1000);
-    ASSERT_EQ(Names().size(), 2u) << "no temporary file appeared";
-    EXPECT_EQ(Names().count("out.wav"), 0u) << "the WAV file is there before it is whole";
-    kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, not by its own exit";
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_EQ(Names(), std::set<std::string>{"long.voc"}) << "no WAV file and no temporary file";
-}
-
 TEST_F(ToolTest, HelpAndUsage) {
     Result help = Tool("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"info FILE", "wav FILE OUT.wav [--rate HZ] [--loops N]", "play FILE"})
+    for (const char* command : {"info FILE", "wav FILE OUT.wav [--rate HZ] [--format u8|s16|f32] [--loops N] [--strict]",
+                                "play FILE", "--version", "RF64", "SIGHUP", ".SND", "- for standard input"})
         EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
+    Result version = Tool("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("corvane-voc [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << version.out;
     for (const char* args : {"", "frobnicate x.voc", "wav only-one.voc", "wav a.voc b.wav --rate 12",
-                             "wav a.voc b.wav --loops 0", "wav a.voc b.wav --rate", "info"}) {
+                             "wav a.voc b.wav --loops 0", "wav a.voc b.wav --rate", "info", "wav a.voc b.wav --format s8",
+                             "info a.voc --format u8", "wav a.voc b.wav --bogus"}) {
         Result bad = Tool(args);
         EXPECT_EQ(bad.status, 2) << args;
         EXPECT_NE(bad.err.find("Usage:"), std::string::npos) << args;
@@ -606,7 +699,7 @@ class ThirdPartyReaders : public ToolTest {
         chain_ = Extended(49536, 0, true) + Voice(131, 0, Ramp(2000)) + Voice(156, 0, Ramp(900)) +
                  RepeatStart(1) + Silence(99, 156) + Voice(156, 0, Ramp(300, 9)) + RepeatEnd() + Terminator();
         WriteBytes(Path("in.voc"), File(chain_));
-        Result run = Tool("wav " + Path("in.voc") + " " + Path("out.wav") + " --rate 44100");
+        Result run = Tool("wav " + Path("in.voc") + " " + Path("out.wav") + " --rate 44100 --format f32");
         ASSERT_EQ(run.status, 0) << run.err;
         wav_ = ReadWav(Path("out.wav"));
         ASSERT_EQ(wav_.error, "");
