@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -34,6 +33,7 @@
 #include "platform/controls/list_box.h"
 #include "platform/host.h"
 #include "platform/module.h"
+#include "platform/qt/message_box.h"
 #include "platform/spy.h"
 #include "platform/window_view.h"
 #include "qt_fixture.h"
@@ -436,7 +436,7 @@ TEST_F(QtDialogs, AMessageBoxHasPlainTextButtonsAndADrawnFrame) {
     QTimer pacer;
     pacer.setInterval(30);
     QObject::connect(&pacer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = dynamic_cast<platform::MessageBoxWindow*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || checked) return;
         checked = true;
         EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
@@ -446,12 +446,11 @@ TEST_F(QtDialogs, AMessageBoxHasPlainTextButtonsAndADrawnFrame) {
             labels.push_back(button->text().toStdString());
             EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
         }
-        std::sort(labels.begin(), labels.end());
-        EXPECT_EQ(labels, (std::vector<std::string>{"&No", "&Yes", "Cancel"}));
-        EXPECT_EQ(box->button(QMessageBox::Yes)->text(), "&Yes");
-        EXPECT_EQ(box->button(QMessageBox::No)->text(), "&No");
-        EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), "Cancel");
-        box->button(QMessageBox::No)->click();
+        EXPECT_EQ(labels, (std::vector<std::string>{"&Yes", "&No", "Cancel"})) << "in the core's order";
+        EXPECT_EQ(box->button(IDYES)->text(), "&Yes");
+        EXPECT_EQ(box->button(IDNO)->text(), "&No");
+        EXPECT_EQ(box->button(IDCANCEL)->text(), "Cancel");
+        box->button(IDNO)->click();
     });
     pacer.start();
     EXPECT_EQ(MessageBox(owner, "Save now?", "Corvane", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
@@ -731,40 +730,45 @@ TEST_F(QtDialogs, AQuitDuringTheFileDialogReturnsZeroAndTheProgramsLoopEnds) {
 // A message box's default, its keys and its close button answer as the
 // core's layout says, and a quit ends it with Escape's answer.
 TEST_F(QtDialogs, AMessageBoxAnswersAsTheCoresLayoutSays) {
-    using Step = std::function<void(QMessageBox*)>;
-    auto key = [](Qt::Key k) {
-        return [k](QMessageBox* box) {
-            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, k);
+    using Box = platform::MessageBoxWindow;
+    using Step = std::function<void(Box*)>;
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [k, modifiers](Box* box) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, k, modifiers);
         };
     };
-    auto still_open = [](QMessageBox* box) { EXPECT_TRUE(box->isVisible()) << "the box stays"; };
-    auto click = [](QMessageBox::StandardButton b) { return [b](QMessageBox* box) { box->button(b)->click(); }; };
+    auto still_open = [](Box* box) { EXPECT_TRUE(box->isVisible()) << "the box stays"; };
+    auto click = [](int id) { return [id](Box* box) { box->button(id)->click(); }; };
+    // The focus and the default frame both on the button `id`.
+    auto on = [](int id) {
+        return [id](Box* box) {
+            EXPECT_EQ(box->focusWidget(), box->button(id)) << "the focus";
+            EXPECT_EQ(box->framed_button(), id) << "the default frame";
+            for (QPushButton* button : box->buttons())
+                EXPECT_EQ(button->isDefault(), button == box->button(id)) << button->text().toStdString();
+        };
+    };
     struct Case {
         const char* what;
         UINT flags;
-        QMessageBox::StandardButton framed;  // shown as the default
+        int framed;  // shown as the default at first
         std::vector<Step> steps;
         int answer;
         bool quit;
     } cases[] = {
-        {"Enter: the default button", MB_YESNOCANCEL | MB_DEFBUTTON2, QMessageBox::No,
-         {key(Qt::Key_Return)}, IDNO, false},
-        {"Enter on the button Tab went to", MB_OKCANCEL, QMessageBox::Ok,
-         {key(Qt::Key_Tab),
-          [](QMessageBox* box) { EXPECT_EQ(box->focusWidget(), box->button(QMessageBox::Cancel)); },
-          key(Qt::Key_Return)},
+        {"Enter: the default button", MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO, {key(Qt::Key_Return)}, IDNO, false},
+        {"Enter on the button Tab went to", MB_OKCANCEL, IDOK, {key(Qt::Key_Tab), on(IDCANCEL), key(Qt::Key_Return)},
          IDCANCEL, false},
-        {"Escape: Cancel", MB_RETRYCANCEL, QMessageBox::Retry, {key(Qt::Key_Escape)}, IDCANCEL, false},
-        {"Escape and closing do nothing at Yes/No", MB_YESNO, QMessageBox::Yes,
-         {key(Qt::Key_Escape), still_open, [](QMessageBox* box) { box->close(); }, still_open,
-          click(QMessageBox::No)},
+        {"the frame goes with the focus, round and back", MB_YESNOCANCEL, IDYES,
+         {on(IDYES), key(Qt::Key_Tab), on(IDNO), key(Qt::Key_Tab), on(IDCANCEL), key(Qt::Key_Tab), on(IDYES),
+          key(Qt::Key_Tab, Qt::ShiftModifier), on(IDCANCEL), key(Qt::Key_Backtab), on(IDNO), key(Qt::Key_Return)},
          IDNO, false},
-        {"closing a lone OK: OK", MB_OK, QMessageBox::Ok, {[](QMessageBox* box) { box->close(); }}, IDOK,
-         false},
-        {"a quit: Escape's answer", MB_YESNOCANCEL, QMessageBox::Yes, {[](QMessageBox*) { PostQuitMessage(0); }},
-         IDCANCEL, true},
-        {"a quit at Yes/No: 0", MB_YESNO, QMessageBox::Yes, {[](QMessageBox*) { PostQuitMessage(0); }}, 0,
-         true},
+        {"Escape: Cancel", MB_RETRYCANCEL, IDRETRY, {key(Qt::Key_Escape)}, IDCANCEL, false},
+        {"Escape and closing do nothing at Yes/No", MB_YESNO, IDYES,
+         {key(Qt::Key_Escape), still_open, [](Box* box) { box->close(); }, still_open, click(IDNO)}, IDNO, false},
+        {"closing a lone OK: OK", MB_OK, IDOK, {[](Box* box) { box->close(); }}, IDOK, false},
+        {"a quit: Escape's answer", MB_YESNOCANCEL, IDYES, {[](Box*) { PostQuitMessage(0); }}, IDCANCEL, true},
+        {"a quit at Yes/No: 0", MB_YESNO, IDYES, {[](Box*) { PostQuitMessage(0); }}, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -773,11 +777,12 @@ TEST_F(QtDialogs, AMessageBoxAnswersAsTheCoresLayoutSays) {
         QTimer pacer;
         pacer.setInterval(30);
         QObject::connect(&pacer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = dynamic_cast<Box*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible() || left.empty()) return;
             if (!framed_checked) {
                 framed_checked = true;
-                EXPECT_EQ(box->defaultButton(), box->button(c.framed));
+                EXPECT_EQ(box->framed_button(), c.framed);
+                EXPECT_TRUE(box->button(c.framed)->isDefault());
             }
             auto step = std::move(left.front());
             left.pop_front();

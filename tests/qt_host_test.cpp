@@ -12,7 +12,6 @@
 #include <QBackingStore>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -22,6 +21,7 @@
 
 #include "message_log.h"
 #include "platform/module.h"
+#include "platform/qt/message_box.h"
 #include "platform/spy.h"
 #include "platform/window_view.h"
 #include "qt_fixture.h"
@@ -411,14 +411,14 @@ TEST_F(QtHost, AMessageBoxKeepsTheQueueServedAndItsOwnerDisabled) {
     Pump();
     struct Case {
         UINT type;
-        QMessageBox::StandardButton press;  // NoButton: Escape
+        int press;  // 0: Escape
         int answer;
     } cases[] = {
-        {MB_OK, QMessageBox::Ok, IDOK},
-        {MB_YESNOCANCEL, QMessageBox::No, IDNO},
-        {MB_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL},
-        {MB_RETRYCANCEL, QMessageBox::Retry, IDRETRY},
-        {MB_OK, QMessageBox::NoButton, IDOK},
+        {MB_OK, IDOK, IDOK},
+        {MB_YESNOCANCEL, IDNO, IDNO},
+        {MB_YESNOCANCEL, 0, IDCANCEL},
+        {MB_RETRYCANCEL, IDRETRY, IDRETRY},
+        {MB_OK, 0, IDOK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << ", button " << c.press);
@@ -428,12 +428,12 @@ TEST_F(QtHost, AMessageBoxKeepsTheQueueServedAndItsOwnerDisabled) {
         bool owner_disabled = false, seen = false;
         QString text;
         QTimer::singleShot(150, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = dynamic_cast<platform::MessageBoxWindow*>(QApplication::activeModalWidget());
             if (!box) return;
             seen = true;
             text = box->text();
             owner_disabled = !Frame()->findChild<QMenuBar*>()->isEnabled();
-            if (c.press == QMessageBox::NoButton)
+            if (c.press == 0)
                 QTest::keyClick(box, Qt::Key_Escape);
             else
                 box->button(c.press)->click();

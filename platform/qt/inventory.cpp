@@ -8,13 +8,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QPushButton>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "message_box.h"
 #include "top_level_mirror.h"
 
 namespace platform {
@@ -106,15 +107,32 @@ std::string Inventory::describe() const {
                 out << "focus " << view->class_name << " " << view->id << "\n";
         }
     }
-    // Message boxes are windows of their own.
+    // Message boxes are windows of their own: their icon (its name and
+    // place), the lines they show, their buttons, the one in the default
+    // frame and the one with the focus.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
+        auto* box = dynamic_cast<const MessageBoxWindow*>(widget);
         if (!box || !box->isVisible()) continue;
         out << "messagebox " << quoted(box->windowTitle()) << " " << quoted(box->text()) << " "
             << geometry(box) << "\n";
-        for (QAbstractButton* button : box->buttons())
+        const MessageBoxGeometry& laid_out = box->geometry_laid_out();
+        if (laid_out.icon != MessageBoxIcon::None) {
+            const QPoint at = box->text_label()->parentWidget()->mapToGlobal(
+                QPoint(laid_out.icon_place.left, laid_out.icon_place.top));
+            out << "boxicon " << message_box_icon_name(laid_out.icon) << " " << at.x() << " " << at.y() << " "
+                << laid_out.icon_place.right - laid_out.icon_place.left << " "
+                << laid_out.icon_place.bottom - laid_out.icon_place.top << "\n";
+        }
+        out << "boxlines " << geometry(box->text_label());
+        for (const std::string& line : laid_out.lines) out << " " << quoted(QString::fromUtf8(line.c_str()));
+        out << "\n";
+        for (const QPushButton* button : box->buttons())
             out << "button " << quoted(button->text()) << " " << geometry(button)
                 << (button->icon().isNull() ? "" : " icon") << "\n";
+        if (const QPushButton* framed = box->button(box->framed_button()))
+            out << "boxframed " << quoted(framed->text()) << "\n";
+        if (const QPushButton* focused = box->button(box->focused_button()))
+            out << "boxfocus " << quoted(focused->text()) << "\n";
     }
     // An open popup menu is a window of its own.
     if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {

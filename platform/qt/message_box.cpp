@@ -1,22 +1,25 @@
-// A message box as a QMessageBox laid out from the core's definition
-// (message_box_layout): its buttons in order with the core's labels and
-// no icons, the default one framed, in a frame drawn as the core's
-// layout says (drawn_frame.h).
-// Every key that answers a box (Enter, Escape) and the close button are
-// put to the core's layout; Qt's own default and escape buttons never act.
+// A message box drawn as the core lays it out (message_box_geometry): a
+// white client area in a frame drawn as the core's layout says
+// (drawn_frame.h), the icon's picture, the text's lines, and the buttons
+// with the core's labels in a row, the one with the focus (else the
+// default one) in Windows' dark default frame.  Nothing here lays out or
+// wraps by itself.
+// Every key that answers a box (Enter, Escape), that moves its focus (Tab,
+// Shift+Tab) and the close button are put to the core's layout; Qt's own
+// default and escape handling never act.
 
 #include "message_box.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QImage>
 #include <QKeyEvent>
-#include <QMessageBox>
-#include <QPointer>
-#include <QIcon>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStringList>
 #include <optional>
-#include <vector>
 
 #include "dialog_mirror.h"
 #include "drawn_frame.h"
@@ -25,123 +28,247 @@
 namespace platform {
 namespace {
 
-QMessageBox::StandardButton standard_button(int id) {
-    switch (id) {
-        case IDCANCEL:
-            return QMessageBox::Cancel;
-        case IDABORT:
-            return QMessageBox::Abort;
-        case IDRETRY:
-            return QMessageBox::Retry;
-        case IDIGNORE:
-            return QMessageBox::Ignore;
-        case IDYES:
-            return QMessageBox::Yes;
-        case IDNO:
-            return QMessageBox::No;
-        default:
-            return QMessageBox::Ok;
-    }
+QRect to_qrect(const RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-QMessageBox::Icon box_icon(UINT flags) {
-    switch (flags & MB_ICONMASK) {
-        case MB_ICONHAND:
-            return QMessageBox::Critical;
-        case MB_ICONQUESTION:
-            return QMessageBox::Question;
-        case MB_ICONEXCLAMATION:
-            return QMessageBox::Warning;
-        case MB_ICONASTERISK:
-            return QMessageBox::Information;
-        default:
-            return QMessageBox::NoIcon;
-    }
+// The program's own colours, whatever the desktop's palette: black on the
+// window's white.
+void paint_black_on_white(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
-// The box with its answer: set by a click on a button, by a key the layout
-// answers, or by the close button when Escape would answer.
-class CoreMessageBox : public QMessageBox {
+// A push button that never clicks itself on Enter (the core's layout
+// answers it) and, while it carries the default frame, shows it as Windows
+// does: a dark frame two pixels wide round the button.
+class BoxButton : public QPushButton {
   public:
-    CoreMessageBox(const MessageBoxRequest& request, QWidget* owner)
-        : QMessageBox(box_icon(request.flags), QString::fromUtf8(request.caption.c_str()),
-                      QString::fromUtf8(request.text.c_str()), QMessageBox::NoButton, owner),
-          layout_(message_box_layout(request.flags)) {
-        setTextFormat(Qt::PlainText);
-        // Modal to its owner's window, as a Windows 3.0 box is: the core
-        // disables the owner meanwhile; a box without an owner blocks nothing.
-        setWindowModality(Qt::WindowModal);
-        for (std::size_t i = 0; i < layout_.buttons.size(); ++i) {
-            const int id = layout_.buttons[i];
-            QPushButton* button = addButton(standard_button(id));
-            // Plain text, as Windows' boxes have it: no icon of the style.
-            button->setText(QString::fromUtf8(layout_.labels.at(i).c_str()));
-            button->setIcon(QIcon());
-            // Only the core's layout answers Enter.
-            button->setAutoDefault(false);
-            ids_.push_back({button, id});
-            QObject::connect(button, &QAbstractButton::clicked, [this, id] { answer(id); });
-        }
-        // Framed as the default, and the focus starts there.
-        setDefaultButton(static_cast<QPushButton*>(ids_[layout_.default_index].button.data()));
-        if (!layout_.escape_answer) setWindowFlag(Qt::WindowCloseButtonHint, false);
-        // A caption and a system menu only, drawn here: a window manager's
-        // frame would add minimise and maximise buttons.
-        draw_frame(this, layout_.frame);
-        qApp->installEventFilter(this);
-    }
+    using QPushButton::QPushButton;
 
-    int answer() const { return answer_; }
+    void set_framed(bool framed) {
+        if (framed == framed_) return;
+        framed_ = framed;
+        setDefault(framed);
+        update();
+    }
 
   protected:
-    // Before the focus widget (a button that would click itself on Enter)
-    // and before QMessageBox's own escape button.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool press = event->type() == QEvent::KeyPress;
-        if (!press && event->type() != QEvent::ShortcutOverride) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != this) return false;
-        // Tab stays Qt's: it moves the focus among the box's buttons.
-        std::optional<DialogKey> key = dialog_key(*static_cast<QKeyEvent*>(event));
-        if (key != DialogKey::Enter && key != DialogKey::Escape) return false;
-        event->accept();
-        if (press) answer(layout_.answer_to(*key, focused_button()));
-        return true;
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->ignore();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
     }
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        answer(layout_.escape_answer);
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!framed_) return;
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
     }
 
   private:
-    struct ButtonId {
-        QPointer<QAbstractButton> button;
-        int id = 0;
-    };
-
-    int focused_button() const {
-        for (const ButtonId& b : ids_)
-            if (b.button && b.button->hasFocus()) return b.id;
-        return 0;
-    }
-    void answer(int id) {
-        if (!id || answer_) return;
-        answer_ = id;
-        hide();
-    }
-
-    MessageBoxLayout layout_;
-    std::vector<ButtonId> ids_;
-    int answer_ = 0;
+    bool framed_ = false;
 };
+
+// The icon's picture at its own size; at a scale its pixels are repeated
+// to the screen's, never blended.
+class IconView : public QWidget {
+  public:
+    IconView(const QImage& picture, QWidget* parent) : QWidget(parent), picture_(picture) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const qreal scale = devicePixelRatioF();
+        const QSize size(qRound(picture_.width() * scale), qRound(picture_.height() * scale));
+        if (shown_.size() != size) {
+            shown_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            shown_.setDevicePixelRatio(scale);
+        }
+        QPainter(this).drawImage(0, 0, shown_);
+    }
+
+  private:
+    QImage picture_;
+    QImage shown_;
+};
+
+// The text's lines as the core broke them, one font height apart, each
+// aligned as the core says; "&" shows as it is.  A label still, so a
+// screen reader reads the text.
+class LinesLabel : public QLabel {
+  public:
+    LinesLabel(const std::vector<std::string>& lines, TextAlign align, QWidget* parent)
+        : QLabel(parent), align_(align) {
+        QStringList shown;
+        for (const std::string& line : lines) shown << QString::fromUtf8(line.c_str());
+        lines_ = shown;
+        setTextFormat(Qt::PlainText);
+        setText(shown.join(u'\n'));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        Qt::Alignment align = Qt::AlignLeft;
+        if (align_ == TextAlign::Center) align = Qt::AlignHCenter;
+        if (align_ == TextAlign::Right) align = Qt::AlignRight;
+        const int height = fontMetrics().height();
+        for (int i = 0; i < lines_.size(); ++i)
+            painter.drawText(QRect(0, i * height, width(), height), align | Qt::AlignTop, lines_[i]);
+    }
+
+  private:
+    QStringList lines_;
+    TextAlign align_;
+};
+
+// The screen the box opens on: its owner's, else the primary one.
+QScreen* screen_for(QWidget* owner) {
+    if (owner && owner->screen()) return owner->screen();
+    return QGuiApplication::primaryScreen();
+}
 
 }  // namespace
 
-int run_message_box(const MessageBoxRequest& request, QWidget* owner,
+MessageBoxWindow::MessageBoxWindow(const MessageBoxRequest& request, MessageBoxMetrics metrics,
+                                   QWidget* owner)
+    : QDialog(owner), layout_(message_box_layout(request.flags)), text_(QString::fromUtf8(request.text.c_str())) {
+    setWindowTitle(QString::fromUtf8(request.caption.c_str()));
+    // Modal to its owner's window, as a Windows 3.0 box is: the core
+    // disables the owner meanwhile; a box without an owner blocks nothing.
+    setWindowModality(Qt::WindowModal);
+    // A caption and a system menu only, drawn here: a window manager's
+    // frame would add minimise and maximise buttons.
+    draw_frame(this, layout_.frame);
+
+    QScreen* screen = screen_for(owner);
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    metrics.screen_width = area.width();
+    geometry_ = message_box_geometry(layout_, request.flags, request.text, metrics);
+
+    auto* client = new QWidget(this);
+    paint_black_on_white(client);
+    const QMargins margins = contentsMargins();
+    client->setGeometry(margins.left(), margins.top(), geometry_.client.width, geometry_.client.height);
+    setFixedSize(geometry_.client.width + margins.left() + margins.right(),
+                 geometry_.client.height + margins.top() + margins.bottom());
+
+    if (const char* const* picture = message_box_icon_picture(geometry_.icon)) {
+        auto* icon = new IconView(QImage(picture), client);
+        icon->setGeometry(to_qrect(geometry_.icon_place));
+    }
+    label_ = new LinesLabel(geometry_.lines, geometry_.align, client);
+    paint_black_on_white(label_);
+    label_->setGeometry(to_qrect(geometry_.text));
+
+    for (std::size_t i = 0; i < layout_.buttons.size(); ++i) {
+        const int id = layout_.buttons[i];
+        auto* button = new BoxButton(QString::fromUtf8(layout_.labels.at(i).c_str()), client);
+        button->setAutoDefault(false);
+        button->setGeometry(to_qrect(geometry_.buttons.at(i)));
+        ids_.push_back({button, id});
+        QObject::connect(button, &QAbstractButton::clicked, this, [this, id] { answer(id); });
+    }
+    // The focus starts on the default button, and the frame goes where the
+    // focus goes.
+    button(layout_.default_button())->setFocus(Qt::OtherFocusReason);
+    frame_focused();
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this] { frame_focused(); });
+
+    // Centred on the screen, whoever owns it and wherever the owner is.
+    const POINT at = message_box_place(RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                                       Size{width(), height()});
+    move(at.x, at.y);
+    qApp->installEventFilter(this);
+}
+
+MessageBoxWindow::~MessageBoxWindow() {
+    // QDialog's destructor hides the window, which moves the focus, after
+    // the buttons' table is gone.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+}
+
+QPushButton* MessageBoxWindow::button(int id) const {
+    for (const ButtonId& b : ids_)
+        if (b.id == id) return b.button;
+    return nullptr;
+}
+
+std::vector<QPushButton*> MessageBoxWindow::buttons() const {
+    std::vector<QPushButton*> shown;
+    for (const ButtonId& b : ids_) shown.push_back(b.button);
+    return shown;
+}
+
+int MessageBoxWindow::id_of(const QPushButton* button) const {
+    for (const ButtonId& b : ids_)
+        if (b.button == button) return b.id;
+    return 0;
+}
+
+int MessageBoxWindow::focused_button() const {
+    // The box's own focus child, which it keeps while another window is active.
+    return id_of(qobject_cast<const QPushButton*>(focusWidget()));
+}
+
+int MessageBoxWindow::framed_button() const {
+    return layout_.framed_button(focused_button());
+}
+
+void MessageBoxWindow::frame_focused() {
+    const int framed = framed_button();
+    for (const ButtonId& b : ids_)
+        if (b.button) static_cast<BoxButton*>(b.button.data())->set_framed(b.id == framed);
+}
+
+// Before the focus widget (a button that would click itself on Enter) and
+// before QDialog's own Escape.
+bool MessageBoxWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::ShortcutOverride) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    std::optional<DialogKey> key = dialog_key(*static_cast<QKeyEvent*>(event));
+    if (!key) return false;
+    event->accept();
+    if (!press) return true;
+    if (*key == DialogKey::Tab || *key == DialogKey::ShiftTab) {
+        if (QPushButton* next = button(layout_.focus_after(*key, focused_button())))
+            next->setFocus(*key == DialogKey::Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    answer(layout_.answer_to(*key, focused_button()));
+    return true;
+}
+
+void MessageBoxWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    answer(layout_.escape_answer);
+}
+
+void MessageBoxWindow::answer(int id) {
+    if (!id || answer_) return;
+    answer_ = id;
+    hide();
+}
+
+int run_message_box(const MessageBoxRequest& request, const MessageBoxMetrics& metrics, QWidget* owner,
                     const std::function<void()>& serve) {
-    CoreMessageBox box(request, owner);
+    MessageBoxWindow box(request, metrics, owner);
     box.show();
     while (!box.answer() && !quit_pending()) serve();
+    // The window the box was over takes the keyboard back, as in Windows
+    // when a box closes: without a window manager nothing else gives it.
+    if (owner && owner->isVisible()) owner->window()->activateWindow();
     if (box.answer()) return box.answer();
     return message_box_layout(request.flags).quit_answer();
 }

@@ -116,7 +116,11 @@ int QtHost::message_box(const MessageBoxRequest& request) {
     QWidget* owner = nullptr;
     if (IsWindow(request.owner))
         if (WindowMirror* m = impl_->mirror(top_level_of(request.owner))) owner = m->widget();
-    return run_message_box(request, owner, [this] {
+    // Laid out in the font and the measure the dialogs' controls have.
+    MessageBoxMetrics metrics;
+    if (std::optional<FontMetrics> font = dialog_font_metrics()) metrics.font = *font;
+    metrics.measure = [this](std::string_view text) { return control_text_width(text).value_or(0); };
+    return run_message_box(request, metrics, owner, [this] {
         if (!pump_one()) wait_for_input(next_timer_due_ms());
     });
 }
