@@ -181,6 +181,97 @@ TEST_F(Controls, AScrollBarsPartsLieWhereWindowsPutsThem) {
     }
 }
 
+// A page area held down pages until the thumb reaches the pointer: a bar
+// of 400 by 16 at position 131 has its thumb at 234..250.
+TEST_F(Controls, AHeldPageAreaPagesUntilTheThumbReachesThePointer) {
+    using platform::ScrollBarPart;
+    const platform::ScrollBarParts parts = platform::scroll_bar_parts(400, 16, 0, 211, 131);
+    ASSERT_EQ(parts.thumb, (platform::Span{234, 250}));
+    struct Case {
+        const char* what;
+        int along;
+        ScrollBarPart part;  // what lies there
+        bool page_down, page_up;  // whether each held area goes on paging
+    } cases[] = {
+        {"the left arrow", 3, ScrollBarPart::LineUp, false, false},
+        {"the right arrow", 390, ScrollBarPart::LineDown, false, false},
+        {"the trough's start", 16, ScrollBarPart::PageUp, false, true},
+        {"just before the thumb", 233, ScrollBarPart::PageUp, false, true},
+        {"the thumb's first pixel", 234, ScrollBarPart::Thumb, false, false},
+        {"the thumb's last", 249, ScrollBarPart::Thumb, false, false},
+        {"just after it", 250, ScrollBarPart::PageDown, true, false},
+        {"the trough's end", 383, ScrollBarPart::PageDown, true, false},
+        {"before the bar", -1, ScrollBarPart::None, false, false},
+        {"past it", 400, ScrollBarPart::None, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::scroll_bar_part_at(parts, c.along), c.part) << c.what;
+        EXPECT_EQ(platform::page_repeat_goes_on(parts, ScrollBarPart::PageDown, c.along, true), c.page_down)
+            << c.what;
+        EXPECT_EQ(platform::page_repeat_goes_on(parts, ScrollBarPart::PageUp, c.along, true), c.page_up)
+            << c.what;
+        EXPECT_FALSE(platform::page_repeat_goes_on(parts, ScrollBarPart::PageDown, c.along, false))
+            << c.what << ": off the bar across, the repeat waits";
+        EXPECT_FALSE(platform::page_repeat_goes_on(parts, ScrollBarPart::Thumb, c.along, true))
+            << c.what << ": only page areas repeat";
+    }
+    // Paging right from 131 with the pointer at 330: 147 puts the thumb at
+    // 261..277, 163 at 287..303, 179 at 314..330 (the pointer just after
+    // it), 195 at 341..357, past it.
+    int pos = 131, pages = 0;
+    while (platform::page_repeat_goes_on(platform::scroll_bar_parts(400, 16, 0, 211, pos), ScrollBarPart::PageDown, 330,
+                               true)) {
+        pos = std::min(pos + 16, 211);
+        ++pages;
+    }
+    EXPECT_EQ(pages, 4);
+    EXPECT_EQ(pos, 195);
+    // At the end nothing is left to page: the thumb stands at the trough's end.
+    EXPECT_FALSE(platform::page_repeat_goes_on(platform::scroll_bar_parts(400, 16, 0, 211, 211),
+                                               ScrollBarPart::PageDown, 383, true));
+}
+
+// A thumb dragged more than two thicknesses from its bar goes back.
+TEST_F(Controls, AThumbDragHoldsWithinTwoThicknessesOfTheBar) {
+    struct Case {
+        const char* what;
+        int along, across;
+        bool holds;
+    } cases[] = {
+        {"on the bar", 200, 8, true},
+        {"just above, and far along", 399, -1, true},
+        {"two thicknesses above", 200, -32, true},
+        {"one pixel further", 200, -33, false},
+        {"two thicknesses below", 200, 16 + 31, true},
+        {"one pixel further below", 200, 16 + 32, false},
+        {"two thicknesses before the start", -32, 8, true},
+        {"further before it", -33, 8, false},
+        {"two thicknesses past the end", 400 + 31, 8, true},
+        {"further past it", 400 + 32, 8, false},
+        {"far off a corner", -100, -100, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::thumb_drag_holds(400, 16, c.along, c.across), c.holds) << c.what;
+    // The reach grows with the bar's thickness.
+    EXPECT_TRUE(platform::thumb_drag_holds(400, 32, 200, -64));
+    EXPECT_FALSE(platform::thumb_drag_holds(400, 32, 200, -65));
+}
+
+// The user's actions count as unanswered until the bar hands them on.
+TEST_F(Controls, AScrollBarCountsTheActionsItHasNotHandedOnYet) {
+    HWND bar = Child("SCROLLBAR", nullptr, WS_VISIBLE | SBS_HORZ, 5);
+    SetScrollRange(bar, SB_CTL, 0, 211, FALSE);
+    EXPECT_EQ(platform::scroll_bar_view(bar)->unanswered, 0);
+    EXPECT_TRUE(platform::scroll_action(bar, SB_PAGERIGHT, 0));
+    EXPECT_TRUE(platform::scroll_action(bar, SB_PAGERIGHT, 0));
+    EXPECT_EQ(platform::scroll_bar_view(bar)->unanswered, 2);
+    EnableWindow(bar, FALSE);
+    EXPECT_FALSE(platform::scroll_action(bar, SB_PAGERIGHT, 0)) << "a disabled bar takes none";
+    EXPECT_EQ(platform::scroll_bar_view(bar)->unanswered, 2);
+    Pump();
+    EXPECT_EQ(platform::scroll_bar_view(bar)->unanswered, 0);
+}
+
 TEST_F(Controls, StaticTextKeepsItsAlignment) {
     struct Case {
         DWORD style;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -112,6 +114,108 @@ TEST_F(QtScrollBar, DraggingTheThumbTracksThenSetsItsPositionOnRelease) {
                     Scrolls(spy));
     EXPECT_EQ(bar->sliderPosition(), 131) << "back where the program has it";
     EXPECT_EQ(bar->value(), 131);
+}
+
+// A thumb dragged far from the bar shows back where the drag began, and
+// the program hears it there; brought back, it follows the mouse again; let
+// go far away, it sets the place it began at.
+TEST_F(QtScrollBar, AThumbDraggedFarFromTheBarGoesBackToWhereItBegan) {
+    const QPoint thumb = Centre(QStyle::SC_ScrollBarSlider);
+    const QPoint further = thumb + QPoint(60, 0);
+    auto move_to = [this](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    };
+    platform::MessageSpy spy;
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, thumb);
+    move_to(further);
+    const int dragged = bar->sliderPosition();
+    ASSERT_GT(dragged, 131);
+    // Two thicknesses from the bar is near enough; further is not.
+    const int x = further.x();
+    move_to(QPoint(x, S + 2 * S - 1));
+    EXPECT_EQ(bar->sliderPosition(), dragged) << "still near the bar";
+    move_to(QPoint(x, S + 2 * S));
+    EXPECT_EQ(bar->sliderPosition(), 131) << "too far below";
+    move_to(QPoint(x, -2 * S));
+    EXPECT_EQ(bar->sliderPosition(), dragged) << "back near it, above";
+    move_to(QPoint(x, -2 * S - 1));
+    EXPECT_EQ(bar->sliderPosition(), 131) << "too far above";
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, -2 * S - 1));
+    Pump(1);
+    EXPECT_MESSAGES((std::vector<Msg>{{top, WM_HSCROLL, SB_THUMBTRACK, At(dragged)},
+                                      {top, WM_HSCROLL, SB_THUMBTRACK, At(131)},
+                                      {top, WM_HSCROLL, SB_THUMBTRACK, At(dragged)},
+                                      {top, WM_HSCROLL, SB_THUMBTRACK, At(131)},
+                                      {top, WM_HSCROLL, SB_THUMBPOSITION, At(131)},
+                                      {top, WM_HSCROLL, SB_ENDSCROLL, At(0)}}),
+                    Scrolls(spy));
+    EXPECT_EQ(bar->sliderPosition(), 131);
+}
+
+// A window that pages its bar as a program does: 16 a page, within 0..211.
+LRESULT PagingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HSCROLL && (wParam == SB_PAGEDOWN || wParam == SB_PAGEUP)) {
+        const HWND bar = static_cast<HWND>(HIWORD(lParam));
+        const int pos = GetScrollPos(bar, SB_CTL) + (wParam == SB_PAGEDOWN ? 16 : -16);
+        SetScrollPos(bar, SB_CTL, std::clamp(pos, 0, 211), TRUE);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// A page area held down pages until the thumb reaches the pointer, and no
+// further while the button stays down; let go, the bar ends the scroll.
+TEST_F(QtScrollBar, AHeldPageAreaPagesUntilTheThumbReachesThePointer) {
+    const WNDCLASS wc{.lpfnWndProc = PagingProc, .hInstance = 1, .lpszClassName = "QtPagingWindow"};
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND pager = CreateWindow("QtPagingWindow", "Paging Probe", WS_OVERLAPPEDWINDOW, 0, 0, 500, 300, 0, 0, 1,
+                              nullptr);
+    ShowWindow(pager, SW_SHOWNORMAL);
+    HWND paged = CreateWindow("SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 100, 400, S, pager, 5,
+                              1, nullptr);
+    SetScrollRange(paged, SB_CTL, 0, 211, FALSE);
+    struct Case {
+        const char* what;
+        int from, pointer;  // the thumb's place and the pointer's, along the bar
+    } cases[] = {{"right of the thumb", 40, 330}, {"left of it", 200, 60}, {"near the end", 131, 400 - S - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetScrollPos(paged, SB_CTL, c.from, TRUE);
+        Pump(1);
+        auto* shown = TopLevel("Paging Probe")->findChild<QScrollBar*>();
+        ASSERT_NE(shown, nullptr);
+        // Where the core's paging stops: the first place at which the
+        // pointer is no longer over the page area it pressed.
+        const bool down = c.pointer > platform::scroll_bar_parts(400, S, 0, 211, c.from).thumb->begin;
+        const platform::ScrollBarPart area = down ? platform::ScrollBarPart::PageDown : platform::ScrollBarPart::PageUp;
+        int expected = c.from, pages = 0;
+        while (platform::page_repeat_goes_on(platform::scroll_bar_parts(400, S, 0, 211, expected), area,
+                                             c.pointer, true)) {
+            expected = std::clamp(expected + (down ? 16 : -16), 0, 211);
+            ++pages;
+        }
+        ASSERT_GE(pages, 2) << "the case pages more than once";
+        platform::MessageSpy spy;
+        const QPoint at(c.pointer, S / 2);
+        QTest::mousePress(shown, Qt::LeftButton, Qt::NoModifier, at);
+        // Paged at the press, then every repeat until the place is reached.
+        for (int i = 0; i < 400 && GetScrollPos(paged, SB_CTL) != expected; ++i) Pump(1);
+        EXPECT_EQ(GetScrollPos(paged, SB_CTL), expected);
+        // Held on: nothing more, the thumb being at the pointer.
+        const DWORD until = GetCurrentTime() + 4 * platform::kScrollRepeatMs + platform::kScrollFirstRepeatMs;
+        while (GetCurrentTime() < until) Pump(1);
+        EXPECT_EQ(GetScrollPos(paged, SB_CTL), expected);
+        QTest::mouseRelease(shown, Qt::LeftButton, Qt::NoModifier, at);
+        Pump(1);
+        const std::vector<Msg> scrolls = corvane_test::Logged(spy, {WM_HSCROLL});
+        ASSERT_EQ(scrolls.size(), static_cast<std::size_t>(pages) + 1);
+        for (int i = 0; i < pages; ++i) EXPECT_EQ(scrolls[i].wParam, down ? SB_PAGEDOWN : SB_PAGEUP);
+        EXPECT_EQ(scrolls.back().wParam, SB_ENDSCROLL);
+        EXPECT_EQ(shown->sliderPosition(), expected);
+    }
+    DestroyWindow(pager);
 }
 
 TEST_F(QtScrollBar, TheBarTakesNoFocusAndStandsAtTheHostsHeight) {

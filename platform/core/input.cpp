@@ -34,8 +34,11 @@ bool request_close(HWND window) {
 bool scroll_action(HWND scroll_bar, UINT code, int thumb_position) {
     if (!accepts_input(scroll_bar) || !scroll_bar_view(scroll_bar) || code > SB_ENDSCROLL)
         return false;
-    return PostMessage(scroll_bar, kScrollActionMessage, static_cast<WPARAM>(code),
-                       static_cast<LPARAM>(static_cast<WORD>(thumb_position)));
+    if (!PostMessage(scroll_bar, kScrollActionMessage, static_cast<WPARAM>(code),
+                     static_cast<LPARAM>(static_cast<WORD>(thumb_position))))
+        return false;
+    scroll_action_posted(scroll_bar);
+    return true;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <chrono>
 #include <cstdio>
@@ -100,6 +101,10 @@ std::string Inventory::describe() const {
                         << at.x() << " " << at.y() << " " << r.width() << " " << r.height() << "\n";
                 }
             }
+            // A scroll bar: where its thumb shows (during a drag, where
+            // the mouse has it).
+            if (auto* bar = qobject_cast<const QScrollBar*>(widget))
+                out << "thumb " << view->id << " " << bar->sliderPosition() << "\n";
             if (auto* button = qobject_cast<const QAbstractButton*>(widget);
                 button && button->isCheckable() && button->isChecked())
                 out << "checked " << view->id << "\n";

@@ -82,6 +82,8 @@ class WindowsScrollBarStyle : public QProxyStyle {
                     const QWidget* widget) const override {
         // The thumb is a square box, never stretched by the range.
         if (metric == PM_ScrollBarSliderMin) return QProxyStyle::pixelMetric(PM_ScrollBarExtent, option, widget);
+        // How far a drag may stray is the core's (thumb_drag_holds).
+        if (metric == PM_MaximumDragDistance) return -1;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 

@@ -36,5 +36,8 @@ int control_text_width(std::string_view text);
 // system's that Windows 3.0 left unused.
 constexpr UINT kButtonClickMessage = 0x03E0;   // a click on a button
 constexpr UINT kScrollActionMessage = 0x03E1;  // wParam SB_ code, lParam thumb position
+// A kScrollActionMessage was posted to the scroll bar: it counts among
+// the bar's unanswered actions until the bar handles it.
+void scroll_action_posted(HWND scroll_bar);
 
 }  // namespace platform

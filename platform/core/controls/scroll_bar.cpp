@@ -17,6 +17,7 @@ struct ScrollBarState : ControlState {
     int min = 0;  // a new control's range is empty
     int max = 0;
     int pos = 0;
+    int unanswered = 0;  // actions posted, not yet handed on
 };
 
 // The calls below serve scroll bar controls only (SB_CTL); windows' own
@@ -33,6 +34,9 @@ LRESULT scroll_bar_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             const bool vertical = (find_window(hwnd)->style & SBS_VERT) != 0;
             SendMessage(GetParent(hwnd), vertical ? WM_VSCROLL : WM_HSCROLL, wParam,
                         MAKELONG(position, hwnd));
+            // Answered once the parent has had it; the bar may be gone.
+            if (ScrollBarState* state = control_state<ScrollBarState>(hwnd); state && state->unanswered > 0)
+                --state->unanswered;
             return 0;
         }
         default:
@@ -51,7 +55,11 @@ std::optional<ScrollBarView> scroll_bar_view(HWND hwnd) {
     const ScrollBarState* state = control_state<ScrollBarState>(hwnd);
     if (!state) return std::nullopt;
     return ScrollBarView{(find_window(hwnd)->style & SBS_VERT) != 0, state->min, state->max,
-                         state->pos};
+                         state->pos, state->unanswered};
+}
+
+void scroll_action_posted(HWND hwnd) {
+    if (ScrollBarState* state = control_state<ScrollBarState>(hwnd)) ++state->unanswered;
 }
 
 ScrollBarParts scroll_bar_parts(int length, int thickness, int min, int max, int pos) {
@@ -72,6 +80,28 @@ ScrollBarParts scroll_bar_parts(int length, int thickness, int min, int max, int
     parts.page_up = {parts.trough.begin, begin};
     parts.page_down = {begin + thickness, parts.trough.end};
     return parts;
+}
+
+ScrollBarPart scroll_bar_part_at(const ScrollBarParts& parts, int along) {
+    auto in = [along](Span span) { return along >= span.begin && along < span.end; };
+    if (in(parts.line_up)) return ScrollBarPart::LineUp;
+    if (in(parts.line_down)) return ScrollBarPart::LineDown;
+    if (parts.thumb && in(*parts.thumb)) return ScrollBarPart::Thumb;
+    if (in(parts.page_up)) return ScrollBarPart::PageUp;
+    if (in(parts.page_down)) return ScrollBarPart::PageDown;
+    return ScrollBarPart::None;
+}
+
+bool page_repeat_goes_on(const ScrollBarParts& parts, ScrollBarPart pressed, int along,
+                         bool inside) {
+    if (pressed != ScrollBarPart::PageUp && pressed != ScrollBarPart::PageDown) return false;
+    return inside && scroll_bar_part_at(parts, along) == pressed;
+}
+
+bool thumb_drag_holds(int length, int thickness, int along, int across) {
+    // Widened so that no bar's size can overflow.
+    const long long reach = static_cast<long long>(kThumbDragReach) * std::max(thickness, 0);
+    return along >= -reach && along < length + reach && across >= -reach && across < thickness + reach;
 }
 
 }  // namespace platform
