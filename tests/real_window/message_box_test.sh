@@ -129,9 +129,9 @@ check_box() {
         below "$(darkest "$shot" "$lx" $((ly + i * band)) "$lw" "$band")" 0.5 ||
             fail "line $((i + 1)) (${lines[i]}) does not show"
     done
-    # A line cut at the label's edge would have ink in its last column.
-    below "$(darkest "$shot" $((lx + lw - 1)) "$ly" 1 "$lh")" 0.5 &&
-        fail "the text runs to the right edge of its place: cut off"
+    # Nothing of it beyond its place: the margin up to the frame is blank.
+    below "$(darkest "$shot" $((lx + lw)) "$ly" $((x + w - 4 - lx - lw)) "$lh")" 0.5 &&
+        fail "the text runs past its place into the box's margin"
     return 0
 }
 # Checks that only the button LABEL (as the inventory names it, "&No")
@@ -164,7 +164,7 @@ box_gone() {
 start_window_manager
 cd "$work"
 # A name without spaces far longer than a box's line.
-long=$(printf 'take%.0s' $(seq 30))
+long=$(printf 'take%.0s' $(seq 60))
 mkdir "$long.voc"
 
 echo "== started with a directory of a long name: the stop box at start-up"
