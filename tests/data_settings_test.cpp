@@ -18,6 +18,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/input.h"
+#include "platform/screen_text.h"
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
 #include "state/shared.h"
@@ -130,6 +131,9 @@ TEST_F(DataSettings, OpensFromTheMenuWithTheRateAndTheFormatAndEveryName) {
                                    "4 channel multi-DAC", "5 channel multi-DAC", "6 channel multi-DAC",
                                    "7 channel multi-DAC"}));
         EXPECT_EQ(list->selection, 7);
+        // A screen reader names the fields by the labels beside them.
+        EXPECT_EQ(platform::accessible_name(GetDlgItem(d, IDC_DATARATE)), "Sampling Rate");
+        EXPECT_EQ(platform::accessible_name(GetDlgItem(d, IDC_DATAFORMAT)), "Packing Format");
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK)));
         EXPECT_EQ(GetParent(d), hWnd) << "owned by the main window";
         EXPECT_FALSE(IsWindowEnabled(hWnd)) << "modal: the main window takes no input meanwhile";

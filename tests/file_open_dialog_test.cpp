@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/input.h"
 #include "platform/module.h"
+#include "platform/screen_text.h"
 #include "platform/window_view.h"
 #include "resources/dialog_templates.h"
 #include "resources/resources.h"
@@ -89,6 +90,9 @@ TEST_F(FileOpenDialog, OpeningListsVocFilesAndDirectoriesAndShowsTheDirectory) {
         EXPECT_TRUE(Checked(d, IDC_VOCFILE));
         EXPECT_FALSE(Checked(d, IDC_SNDFILE));
         EXPECT_EQ(platform::edit_view(GetDlgItem(d, IDC_FILENAME))->limit, 80);
+        // A screen reader names the name box and the list by their labels.
+        EXPECT_EQ(platform::accessible_name(GetDlgItem(d, IDC_FILENAME)), "Open File Name");
+        EXPECT_EQ(platform::accessible_name(GetDlgItem(d, IDC_FILELIST)), "Files in");
     });
     ThenCancel();
     EXPECT_EQ(Run(1), 0);

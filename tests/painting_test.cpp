@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/screen_text.h"
 #include "window_fixture.h"
 
@@ -290,6 +292,118 @@ TEST_F(Painting, TheTextReadOffAWindowIsWhatItsDrawingLeftShowing) {
     const std::vector<platform::ScreenLine> lines = platform::screen_lines(top);
     EXPECT_EQ(lines[1].rect.top, 40);
     EXPECT_EQ(lines[1].rect.bottom, 40 + h);
+}
+
+// Text drawn where the client area no longer reaches is gone with its
+// pixels: the window painted taller once (before a window manager gave it
+// its size) kept a stale line below the screen's edge.  A line still partly
+// inside stays; the host hears of the change.
+TEST_F(Painting, TextOutsideAShrunkClientAreaIsGone) {
+    auto read = [this] {
+        std::vector<std::string> texts;
+        for (const platform::ScreenLine& line : platform::screen_lines(top))
+            texts.push_back(line.text);
+        return texts;
+    };
+    using Lines = std::vector<std::string>;
+    platform::client_resized(top, 300, 200);
+    Pump();
+    HDC hdc = GetDC(top);
+    TextOut(hdc, 10, 10, "top", 3);
+    TextOut(hdc, 10, 140, "partly", 6);
+    TextOut(hdc, 10, 180, "0_", 2);
+    ReleaseDC(top, hdc);
+    ASSERT_EQ(read(), (Lines{"top", "partly", "0_"}));
+
+    host.clear_changes();
+    platform::client_resized(top, 300, 150);
+    EXPECT_EQ(read(), (Lines{"top", "partly"}));
+    bool told = false;
+    for (const auto& [changed, what] : host.changes())
+        told = told || (changed == top && (what & platform::WindowChange::ScreenText));
+    EXPECT_TRUE(told) << "the host hears that a line went";
+    // Growing again uncovers white, not the old line.
+    platform::client_resized(top, 300, 200);
+    EXPECT_EQ(read(), (Lines{"top", "partly"}));
+    platform::client_resized(top, 5, 200);
+    EXPECT_EQ(read(), (Lines{})) << "a narrower area left of every line";
+}
+
+// A control without text of its own is read by the caption before it: a
+// label ending left of it on its row first, else the caption nearest above
+// it over its columns; drawn text and the static labels made before it
+// count, but not a static made after it or showing a value beside a drawn
+// caption.
+TEST_F(Painting, AControlWithoutTextIsNamedByTheCaptionBeforeIt) {
+    struct Label {
+        const char* text;
+        RECT place;
+        bool drawn;                  // else a static child
+        bool after_control = false;  // a static made after the control
+    };
+    struct Case {
+        const char* what;
+        std::vector<Label> labels;
+        RECT control;
+        const char* name;
+    } cases[] = {
+        {"a label beside",
+         {{"Sampling Rate", {10, 30, 80, 42}, false}},
+         {90, 28, 130, 42}, "Sampling Rate"},
+        {"beside before above",
+         {{"Sampling Rate", {10, 30, 80, 42}, false}, {"Packing Format", {0, 50, 50, 62}, false}},
+         {52, 48, 150, 62}, "Packing Format"},
+        {"above, its colon left out",
+         {{"Open File Name:", {2, 4, 78, 14}, false}},
+         {2, 18, 146, 30}, "Open File Name"},
+        {"the lowest row above, leftmost on it",
+         {{"Open File Name:", {2, 4, 78, 14}, false}, {"Files in", {2, 40, 40, 50}, false},
+          {"/home", {44, 40, 142, 52}, false}},
+         {2, 54, 72, 112}, "Files in"},
+        {"a drawn caption above",
+         {{"Rate:", {10, 10, 60, 26}, true}},
+         {0, 30, 300, 44}, "Rate"},
+        {"a label in other columns, or below, names nothing",
+         {{"Right", {200, 4, 260, 14}, false}, {"Below", {2, 60, 50, 70}, false}},
+         {2, 18, 146, 30}, ""},
+        {"a value beside a drawn caption is no caption",
+         {{"Rate:", {10, 10, 60, 26}, true}, {"8000", {100, 10, 140, 26}, false}},
+         {90, 30, 200, 44}, ""},
+        {"a static made after the control is no caption",
+         {{"8000", {100, 10, 140, 26}, false, true}},
+         {90, 30, 200, 44}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<HWND> made;
+        auto place = [&made](const RECT& r) {
+            MoveWindow(made.back(), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        };
+        auto make_statics = [&](bool after_control) {
+            for (const Label& label : c.labels) {
+                if (label.drawn || label.after_control != after_control) continue;
+                made.push_back(Child("STATIC", label.text, WS_VISIBLE | SS_LEFT, 0xFFFF));
+                place(label.place);
+            }
+        };
+        HDC hdc = GetDC(top);
+        for (const Label& label : c.labels)
+            if (label.drawn)
+                TextOut(hdc, label.place.left, label.place.top, label.text,
+                        static_cast<int>(std::strlen(label.text)));
+        ReleaseDC(top, hdc);
+        make_statics(false);
+        made.push_back(Child("EDIT", "", WS_VISIBLE | WS_BORDER, 7));
+        place(c.control);
+        const HWND control = made.back();
+        make_statics(true);
+        EXPECT_EQ(platform::accessible_name(control), c.name) << c.what;
+        // The next case on a blank window.
+        for (HWND child : made) DestroyWindow(child);
+        hdc = GetDC(top);
+        RECT all{0, 0, 300, 200};
+        FillRect(hdc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ReleaseDC(top, hdc);
+    }
 }
 
 }  // namespace

@@ -90,6 +90,56 @@ void tell_if_changed(HWND hwnd, WindowText& text) {
             notify_changed(child, WindowChange::ScreenText);
 }
 
+// The captions the control may take its name from: the text drawn in its
+// parent, and the labels among its siblings made before it, as a dialog's
+// template puts a label first (a static that shows text, but not one beside
+// a drawn caption, which shows a value).
+std::vector<Piece> captions_for(const Window& parent, HWND control) {
+    std::vector<Piece> captions;
+    if (auto it = table().find(parent.hwnd); it != table().end()) captions = it->second.pieces;
+    const std::size_t drawn = captions.size();
+    for (HWND child_handle : parent.children) {
+        if (child_handle == control) break;
+        const Window* child = find_window(child_handle);
+        if (!child || !shows_value(*child)) continue;
+        const bool beside_drawn =
+            std::any_of(captions.begin(), captions.begin() + drawn,
+                        [&](const Piece& p) { return p.cell.top == child->y; });
+        if (beside_drawn) continue;
+        captions.push_back(
+            Piece{RECT{child->x, child->y, child->x + child->width, child->y + child->height},
+                  shown_static_text(child->text, !(child->style & SS_NOPREFIX))});
+    }
+    return captions;
+}
+
+// The caption a control without text of its own is read by: the nearest
+// caption that ends left of it on its row (a label beside a field), else
+// the one nearest above it over the same columns, on the lowest such row
+// and the leftmost there.
+std::string caption_before(const Window& control) {
+    const Window* parent = find_window(control.parent);
+    if (!parent) return {};
+    const RECT self{control.x, control.y, control.x + control.width, control.y + control.height};
+    const std::vector<Piece> captions = captions_for(*parent, control.hwnd);
+    const Piece* beside = nullptr;
+    for (const Piece& p : captions) {
+        if (p.cell.right > self.left || p.cell.bottom <= self.top || p.cell.top >= self.bottom)
+            continue;
+        if (!beside || p.cell.right > beside->cell.right) beside = &p;
+    }
+    if (beside) return beside->text;
+    const Piece* above = nullptr;
+    for (const Piece& p : captions) {
+        if (p.cell.bottom > self.top || p.cell.right <= self.left || p.cell.left >= self.right)
+            continue;
+        if (!above || p.cell.top > above->cell.top ||
+            (p.cell.top == above->cell.top && p.cell.left < above->cell.left))
+            above = &p;
+    }
+    return above ? above->text : std::string();
+}
+
 }  // namespace
 
 void record_text(HWND hwnd, int x, int y, int width, int height, std::string_view string,
@@ -113,6 +163,15 @@ void cover_text(HWND hwnd, const RECT& rect, const Clip& clip) {
     cover(it->second, within(rect, clip));
 }
 
+void client_area_resized(HWND hwnd, int width, int height) {
+    auto it = table().find(hwnd);
+    if (it == table().end()) return;
+    // What lay outside the new client area is gone with its pixels.
+    const RECT client{0, 0, width, height};
+    if (std::erase_if(it->second.pieces, [&](const Piece& p) { return !overlap(p.cell, client); }))
+        tell_if_changed(hwnd, it->second);
+}
+
 void screen_text_settled(HWND hwnd) {
     auto it = table().find(hwnd);
     if (it != table().end() && it->second.touched) tell_if_changed(hwnd, it->second);
@@ -123,6 +182,11 @@ void child_text_changed(HWND hwnd) {
     if (!window || !(window->style & WS_CHILD)) return;
     auto it = table().find(window->parent);
     if (it != table().end()) tell_if_changed(window->parent, it->second);
+    // A label names the controls beside and below it.
+    if (window->window_class->name != "STATIC") return;
+    if (const Window* parent = find_window(window->parent))
+        for (HWND sibling : std::vector<HWND>(parent->children))
+            if (sibling != hwnd) notify_changed(sibling, WindowChange::ScreenText);
 }
 
 std::vector<ScreenLine> screen_lines(HWND hwnd) {
@@ -171,23 +235,7 @@ std::string accessible_name(HWND hwnd) {
         return shown_static_text(window->text, !(window->style & SS_NOPREFIX));
     }
     if (!(window->style & WS_CHILD)) return window->text;
-    // A control showing a value of its own (a scroll bar, an edit, a list)
-    // takes the caption drawn nearest above it in its parent: the drawn
-    // pieces that end above its top and share its columns, on the lowest
-    // such row.
-    auto it = table().find(window->parent);
-    if (it == table().end()) return {};
-    const RECT self{window->x, window->y, window->x + window->width, window->y + window->height};
-    const Piece* best = nullptr;
-    for (const Piece& p : it->second.pieces) {
-        if (p.cell.bottom > self.top || p.cell.right <= self.left || p.cell.left >= self.right)
-            continue;
-        if (!best || p.cell.top > best->cell.top ||
-            (p.cell.top == best->cell.top && p.cell.left < best->cell.left))
-            best = &p;
-    }
-    if (!best) return {};
-    std::string caption = best->text;
+    std::string caption = caption_before(*window);
     while (!caption.empty() && (caption.back() == ' ' || caption.back() == ':')) caption.pop_back();
     return caption;
 }

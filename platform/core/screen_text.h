@@ -15,6 +15,8 @@ void record_text(HWND hwnd, int x, int y, int width, int height, std::string_vie
                  bool opaque, const Clip& clip);
 // A fill of `rect` (within `clip`) covers the text under it.
 void cover_text(HWND hwnd, const RECT& rect, const Clip& clip);
+// The window's client area has a new size: the text outside it is gone.
+void client_area_resized(HWND hwnd, int width, int height);
 // A drawing context on the window closed: the host hears of what changed.
 void screen_text_settled(HWND hwnd);
 // A child's text changed: its parent's lines may show it.

@@ -51,6 +51,7 @@ void set_client_size(HWND hwnd, int width, int height, WPARAM size_type) {
         window->width = width;
         window->height = height;
     }
+    client_area_resized(hwnd, width, height);
     invalidate_after_resize(window, old_width, old_height);
     SendMessage(hwnd, WM_SIZE, size_type,
                 MAKELONG(static_cast<WORD>(width), static_cast<WORD>(height)));
@@ -119,6 +120,7 @@ void MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
     if (window->style & WS_CHILD) {
         window->client_width = nWidth;
         window->client_height = nHeight;
+        platform::client_area_resized(hWnd, nWidth, nHeight);
     }
     if (bRepaint) platform::invalidate_all(hWnd, true);
     platform::notify_changed(hWnd, platform::WindowChange::Geometry);

@@ -24,9 +24,13 @@ struct ScreenLine {
 std::vector<ScreenLine> screen_lines(HWND hwnd);
 
 // The name a screen reader gives a control: its text without mnemonic
-// marks; for a control without text, the caption drawn nearest above it
-// in its parent over the same columns (drawn text only, not the values
-// beside it), without a closing colon.  Empty when there is none.
+// marks; for a control without text (a scroll bar, an edit, a list), the
+// caption before it in its parent: the nearest that ends left of it on its
+// row (a label beside a field), else the one nearest above it over the
+// same columns.  Captions are the text drawn in the parent and the static
+// children made before the control that show text (a dialog template's
+// labels), not the values shown beside a drawn caption; the name has no
+// closing colon.  Empty when there is none.
 std::string accessible_name(HWND hwnd);
 
 }  // namespace platform
