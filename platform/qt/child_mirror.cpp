@@ -27,11 +27,16 @@ class FocusReport : public QObject {
 
   protected:
     // The press itself tells, not Qt's focus event, which comes only once
-    // the window is active (on some platforms well after the click).
+    // the window is active (on some platforms well after the click).  A
+    // screen reader's SetFocus is Qt's setFocus with no reason of its own:
+    // focus given so that the core has not given goes to the core too.
     bool eventFilter(QObject*, QEvent* event) override {
         const bool pressed = event->type() == QEvent::MouseButtonPress;
-        const bool focused = event->type() == QEvent::FocusIn &&
-                             static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        const Qt::FocusReason reason = event->type() == QEvent::FocusIn
+                                           ? static_cast<QFocusEvent*>(event)->reason()
+                                           : Qt::NoFocusReason;
+        const bool focused = reason == Qt::MouseFocusReason ||
+                             (reason == Qt::OtherFocusReason && GetFocus() != hwnd_);
         if ((pressed || focused) && takes_click_focus()) take_focus(hwnd_);
         return false;
     }
@@ -45,13 +50,22 @@ class FocusReport : public QObject {
     HWND hwnd_;
 };
 
+// The property that names the window a widget stands for.
+constexpr char kWindowProperty[] = "corvane_hwnd";
+
 }  // namespace
+
+HWND mirrored_window(const QWidget* widget) {
+    const QVariant hwnd = widget->property(kWindowProperty);
+    return hwnd.isValid() ? static_cast<HWND>(hwnd.toUInt()) : 0;
+}
 
 QString label_text(const std::string& text) {
     return QString::fromUtf8(text.c_str());
 }
 
 ChildMirror::ChildMirror(HWND hwnd, QWidget* widget) : hwnd_(hwnd), widget_(widget) {
+    widget->setProperty(kWindowProperty, static_cast<unsigned>(hwnd));
     auto* report = new FocusReport(hwnd, widget);
     widget->installEventFilter(report);
     // A list's clicks land on its viewport.

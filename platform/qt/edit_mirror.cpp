@@ -2,7 +2,9 @@
 // whose edit box decides what stays of them (its limit, in characters) and
 // tells the parent; the line edit then shows the core's text.  No limit of
 // Qt's own applies: a rule kept here would count differently from the
-// core's and go unseen by the other host and the tests.
+// core's and go unseen by the other host and the tests.  A text a screen
+// reader sets (Qt's accessible line edit sets the widget's text) is the
+// user's edit too.
 
 #include <QLineEdit>
 #include <algorithm>
@@ -18,9 +20,11 @@ namespace {
 class EditMirror : public ChildMirror {
   public:
     EditMirror(HWND hwnd, QLineEdit* edit) : ChildMirror(hwnd, edit), edit_(edit) {
-        // textEdited comes for the user's edits only, not for setText.
-        QObject::connect(edit_, &QLineEdit::textEdited,
-                         [this](const QString& text) { typed(text); });
+        // Every change but the core's own: the keyboard's, and a screen
+        // reader's, which sets the text as the core's does.
+        QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& text) {
+            if (!showing_) typed(text);
+        });
     }
 
   protected:
@@ -34,7 +38,10 @@ class EditMirror : public ChildMirror {
   private:
     void show_text(const std::string& text) {
         const QString shown = QString::fromUtf8(text.c_str());
-        if (edit_->text() != shown) edit_->setText(shown);
+        if (edit_->text() == shown) return;
+        showing_ = true;
+        edit_->setText(shown);
+        showing_ = false;
     }
 
     void typed(const QString& text) {
@@ -54,6 +61,7 @@ class EditMirror : public ChildMirror {
     }
 
     QLineEdit* edit_;
+    bool showing_ = false;  // the core's text is being shown
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "platform/controls/list_box.h"
 #include "platform/dialog_input.h"
@@ -31,6 +32,19 @@ class ListBoxMirror : public ChildMirror {
         QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
             if (syncing_ || row < 0 || QGuiApplication::mouseButtons() != Qt::NoButton) return;
             report(click_list_item(this->hwnd(), row));
+        });
+        // A screen reader selects an entry without moving the current one
+        // (the press and the keys move both, and are reported above): a
+        // click on it, or, taking the selection away, nothing.  Looked at
+        // once Qt is done, as the keys select before they move the current.
+        QObject::connect(list_, &QListWidget::itemSelectionChanged, [this] {
+            if (syncing_) return;
+            QTimer::singleShot(0, list_, [this] {
+                const QList<QListWidgetItem*> selected = list_->selectedItems();
+                const int row = selected.size() == 1 ? list_->row(selected.front()) : -1;
+                if (row >= 0 && row == list_->currentRow()) return;
+                report(row >= 0 && click_list_item(this->hwnd(), row));
+            });
         });
     }
 

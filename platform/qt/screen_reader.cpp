@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "client_area.h"
+#include "control_accessible.h"
 
 namespace platform {
 namespace {
@@ -109,6 +110,7 @@ QAccessibleInterface* area_accessible(const QString&, QObject* object) {
 void install_screen_reader_support() {
     static const bool installed = (QAccessible::installFactory(area_accessible), true);
     (void)installed;
+    install_control_accessibility();
 }
 
 void ClientArea::read_screen_text() {

@@ -58,6 +58,9 @@ class ChildMirror : public WindowMirror {
     QPointer<QWidget> widget_;  // deleted with the mirror, or before by its Qt parent
 };
 
+// The window a child mirror's widget stands for; 0 for any other widget.
+HWND mirrored_window(const QWidget* widget);
+
 using MirrorFactory = std::unique_ptr<ChildMirror> (*)(HWND, QWidget* parent,
                                                        const MirrorServices&);
 

@@ -3,9 +3,14 @@
 # screen reader does.  Run with Debian's own python3, which has pyatspi.
 #
 #   atspi_probe.py dump                 every object of the program: role|name
+#   atspi_probe.py places               the same with each one's place on the
+#                                       screen: role|name|x y width height
+#   atspi_probe.py checked ROLE         the names of the checked ROLE objects
 #   atspi_probe.py wait ROLE NAME...    until an object of each ROLE|NAME
 #                                       pair shows (10 s), else exit 1
 #   atspi_probe.py press NAME           a push button's action (its click)
+#   atspi_probe.py act ROLE NAME ACTION the named action of a ROLE object
+#   atspi_probe.py settext ROLE NAME TEXT   sets an editable text's contents
 #   atspi_probe.py menu TITLE ITEM      the menu bar's TITLE, then its ITEM
 #
 # The program is the application named "corvane" on the bus.
@@ -40,18 +45,39 @@ def listing():
         return []
 
 
-def act(role, name):
-    """The first action of the first ROLE object named NAME, within 10 s."""
+def find(role, name):
+    """The first ROLE object named NAME, waited for up to 10 s."""
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         for r, n, node in listing():
             if r == role and n == name:
-                action = node.queryAction()
-                if action.nActions > 0:
-                    action.doAction(0)
+                return node
+        time.sleep(0.1)
+    return None
+
+
+def act(role, name, action_name=None):
+    """The action ACTION_NAME (else the first action) of the first ROLE
+    object named NAME, within 10 s."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        node = find(role, name)
+        if node is not None:
+            action = node.queryAction()
+            for i in range(action.nActions):
+                if action_name is None or action.getName(i) == action_name:
+                    action.doAction(i)
                     return True
         time.sleep(0.1)
     return False
+
+
+def place(node):
+    try:
+        e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return f"{e.x} {e.y} {e.width} {e.height}"
+    except Exception:  # an object without a place
+        return "-"
 
 
 def main(argv):
@@ -59,6 +85,26 @@ def main(argv):
         for role, name, _ in listing():
             print(f"{role}|{name}")
         return 0
+    if argv[0] == "places":
+        for role, name, node in listing():
+            print(f"{role}|{name}|{place(node)}")
+        return 0
+    if argv[0] == "checked":
+        for role, name, node in listing():
+            if role == argv[1] and node.getState().contains(pyatspi.STATE_CHECKED):
+                print(name)
+        return 0
+    if argv[0] == "act":
+        if act(argv[1], argv[2], argv[3]):
+            return 0
+        print(f"no {argv[1]} {argv[2]!r} with the action {argv[3]!r}")
+        return 1
+    if argv[0] == "settext":
+        node = find(argv[1], argv[2])
+        if node is None:
+            print(f"no {argv[1]} {argv[2]!r}")
+            return 1
+        return 0 if node.queryEditableText().setTextContents(argv[3]) else 1
     if argv[0] == "wait":
         wanted = list(zip(argv[1::2], argv[2::2]))
         deadline = time.monotonic() + 10
