@@ -114,12 +114,12 @@ void Input::read_more(std::size_t at_least) {
     std::vector<std::uint8_t> buffer(kReadBytes);
     std::size_t got_total = 0;
     while (!at_end_ && got_total < at_least) {
+        // Waited for first: a FIFO whose writer has not come yet reads as
+        // its end, and poll tells of it only once one has.
+        wait_for(fd_, POLLIN, -1);
         const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
         if (got < 0) {
-            if (errno == EAGAIN || errno == EINTR) {
-                wait_for(fd_, POLLIN, -1);
-                continue;
-            }
+            if (errno == EAGAIN || errno == EINTR) continue;
             throw FileError("cannot read it: " + error_text());
         }
         check_stop();

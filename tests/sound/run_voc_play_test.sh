@@ -58,7 +58,7 @@ peak() {
 streams() { pactl list sink-inputs | grep -c 'application.name = "Corvane"' || true; }
 # What corvane-voc wav writes for FILE, as the probe's mono 48 kHz reference.
 reference() {
-    "$tool" wav "$1" "$2.wav" --rate 48000
+    "$tool" wav "$1" "$2.wav" --rate 48000 --format f32
     sox "$2.wav" -t raw -e signed -b 16 -c 1 -r 48000 "$2"
 }
 

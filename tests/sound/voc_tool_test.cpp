@@ -5,6 +5,7 @@
 // file); and its WAV files as sox, ffmpeg and libsndfile read them.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "prepared_voice.h"
@@ -40,6 +43,13 @@ using card::VoiceChain;
 using corvane_test::WalkCase;
 
 constexpr std::size_t kHeader = 26;
+
+// The tool under test: the build's, or another build of it named by
+// CORVANE_VOC_UNDER_TEST (to see a test fail on the tool of before).
+const char* ToolPath() {
+    const char* other = std::getenv("CORVANE_VOC_UNDER_TEST");
+    return other && *other ? other : CORVANE_VOC_TOOL;
+}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -83,7 +93,7 @@ class ToolTest : public ::testing::Test {
     // own names).
     Result Tool(const std::string& args) {
         Result run;
-        std::string command = std::string(CORVANE_VOC_TOOL) + " " + args + " >'" + Path("stdout") +
+        std::string command = std::string(ToolPath()) + " " + args + " >'" + Path("stdout") +
                               "' 2>'" + Path("stderr") + "'";
         int status = std::system(command.c_str());
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -647,7 +657,7 @@ TEST_F(ToolTest, SoundBeforeABadBlockIsTakenAsTheCardPlaysItWithAWarning) {
         EXPECT_NE(wav.err.find(c.message), std::string::npos) << wav.err;
         const Wav out = ReadWav(Path("out.wav"));
         EXPECT_EQ(out.error, "");
-        EXPECT_EQ(out.data.size() / (out.bits / 8u) / std::max<std::uint16_t>(out.channels, 1), c.frames);
+        EXPECT_EQ(out.data.size() / std::max(out.bits / 8u, 1u) / std::max<std::uint16_t>(out.channels, 1), c.frames);
         unlink(Path("out.wav").c_str());
 
         for (const char* command : {"wav --strict ", "info --strict ", "play --strict "}) {
@@ -761,6 +771,382 @@ TEST_F(ThirdPartyReaders, LibsndfileReadsTheSameSamplesAndRate) {
     EXPECT_EQ(said.find("Error"), std::string::npos) << said;
     ExpectSameSamples(Raw("sndfile-convert -float32 -endian=little '" + Path("out.wav") + "' '" + Path("out.raw") + "'"),
                       wav_.samples, 0.0f);
+}
+
+// --- corvane-voc as a Unix program: where it reads and writes, signals.
+
+// A voice of `bytes` bytes of 8-bit sound at 8000 Hz: a voice block and
+// continuations of 16 MB, written sparse (its sound is holes), with what
+// its first 64 KB hold as real bytes.
+void WriteLargeVoice(const std::string& path, std::uint64_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    Bytes header = File({});
+    std::uint64_t at = header.size();
+    ASSERT_EQ(pwrite(fd, header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
+    std::uint64_t left = bytes;
+    bool first = true;
+    while (left > 0) {
+        const std::uint64_t n = std::min<std::uint64_t>(left, first ? 0xFFFFFF - 2 : 0xFFFFFF);
+        const std::uint64_t length = n + (first ? 2 : 0);
+        Bytes block = {static_cast<std::uint8_t>(first ? 1 : 2), static_cast<std::uint8_t>(length),
+                       static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length >> 16)};
+        if (first) block = block + Bytes{131, 0} + Ramp(65536, 5);
+        ASSERT_EQ(pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)), static_cast<ssize_t>(block.size()));
+        at += 4 + length;
+        left -= n;
+        first = false;
+    }
+    const std::uint8_t terminator = 0;
+    ASSERT_EQ(pwrite(fd, &terminator, 1, static_cast<off_t>(at)), 1);
+    ::close(fd);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The tool started with these arguments, its output and errors into files.
+pid_t Start(const std::vector<std::string>& args, const std::string& out, const std::string& err,
+            const std::string& in = "/dev/null") {
+    pid_t pid = fork();
+    if (pid == 0) {
+        const int i = ::open(in.c_str(), O_RDONLY), o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                  e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(i, 0), dup2(o, 1), dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(ToolPath())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(ToolPath(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the process, up to `limit`; its exit status, or -1 when it
+// was still running (then it is killed) or died of a signal.
+int Finish(pid_t pid, std::chrono::milliseconds limit, std::chrono::milliseconds* took = nullptr) {
+    const auto start = Clock::now();
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (Clock::now() - start > limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(1000);
+    }
+    if (took) *took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Names in the scratch directory other than the tool's own stdout and
+// stderr files.
+std::set<std::string> Left(const std::set<std::string>& names) {
+    std::set<std::string> left = names;
+    left.erase("out.txt");
+    left.erase("err.txt");
+    return left;
+}
+
+TEST_F(ToolTest, AFifoAsOutputIsWrittenIntoAndHoldsTheWav) {
+    WriteBytes(Path("in.voc"), File(Voice(131, 0, Ramp(5000)) + Silence(99, 131) + Voice(156, 0, Ramp(3000)) + Terminator()));
+    ASSERT_EQ(Tool("wav " + Path("in.voc") + " " + Path("file.wav")).status, 0);
+    ASSERT_EQ(mkfifo(Path("out.fifo").c_str(), 0644), 0);
+    std::string heard;
+    std::thread reader([&] { heard = ReadText(Path("out.fifo")); });
+    Result run = Tool("wav " + Path("in.voc") + " " + Path("out.fifo"));
+    reader.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(heard, ReadText(Path("file.wav"))) << "the FIFO holds the same WAV";
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("out.fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "written into, not replaced";
+}
+
+TEST_F(ToolTest, DashIsStandardInputAndStandardOutput) {
+    const Bytes voice = File(Voice(131, 0, Ramp(7000)) + RepeatStart(2) + Voice(156, 0, Ramp(900)) + RepeatEnd() + Terminator());
+    WriteBytes(Path("in.voc"), voice);
+    ASSERT_EQ(Tool("wav " + Path("in.voc") + " " + Path("file.wav")).status, 0);
+    const std::string tool = ToolPath();
+    // A pipe both ways: the length is still known before the first byte.
+    ASSERT_EQ(std::system(("cat '" + Path("in.voc") + "' | " + tool + " wav - - | cat > '" + Path("piped.wav") + "'").c_str()), 0);
+    EXPECT_EQ(ReadText(Path("piped.wav")), ReadText(Path("file.wav")));
+    EXPECT_EQ(ReadWav(Path("piped.wav")).error, "") << "its header is true";
+    // A file as standard input, a file as standard output.
+    ASSERT_EQ(std::system((tool + " wav - - < '" + Path("in.voc") + "' > '" + Path("redirected.wav") + "'").c_str()), 0);
+    EXPECT_EQ(ReadText(Path("redirected.wav")), ReadText(Path("file.wav")));
+    // info reads standard input too, and names it.
+    Result info = Tool("info - < '" + Path("in.voc") + "'");
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("standard input: voice file version 1.10"), std::string::npos) << info.out;
+    EXPECT_EQ(Names().count("-"), 0u) << "- is no file name";
+}
+
+TEST_F(ToolTest, ASymlinkIsWrittenThroughToItsTarget) {
+    WriteBytes(Path("in.voc"), File(Voice(131, 0, Ramp(300)) + Terminator()));
+    ASSERT_EQ(Tool("wav " + Path("in.voc") + " " + Path("file.wav")).status, 0);
+    WriteBytes(Path("target.wav"), Bytes{9, 9, 9});
+    ASSERT_EQ(symlink("target.wav", Path("link.wav").c_str()), 0);
+    ASSERT_EQ(symlink("new-target.wav", Path("dangling.wav").c_str()), 0);
+    EXPECT_EQ(Tool("wav " + Path("in.voc") + " " + Path("link.wav")).status, 0);
+    EXPECT_EQ(Tool("wav " + Path("in.voc") + " " + Path("dangling.wav")).status, 0);
+    for (const char* name : {"link.wav", "dangling.wav"}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(Path(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " is still the symlink";
+    }
+    EXPECT_EQ(ReadText(Path("target.wav")), ReadText(Path("file.wav")));
+    EXPECT_EQ(ReadText(Path("new-target.wav")), ReadText(Path("file.wav")));
+}
+
+TEST_F(ToolTest, AnOutputThatIsTheInputIsRefused) {
+    const Bytes voice = File(Voice(131, 0, Ramp(300)) + Terminator());
+    WriteBytes(Path("in.voc"), voice);
+    ASSERT_EQ(symlink("in.voc", Path("alias.wav").c_str()), 0);
+    ASSERT_EQ(link(Path("in.voc").c_str(), Path("hard.wav").c_str()), 0);
+    for (const char* out : {"in.voc", "alias.wav", "hard.wav"}) {
+        Result run = Tool("wav " + Path("in.voc") + " " + Path(out));
+        EXPECT_EQ(run.status, 1) << out;
+        EXPECT_NE(run.err.find("it is the voice file itself"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadText(Path("in.voc")), std::string(voice.begin(), voice.end())) << "the voice is untouched";
+    }
+    const int piped = std::system((std::string(ToolPath()) + " wav '" + Path("in.voc") + "' - >>'" +
+                                   Path("in.voc") + "' 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(piped) && WEXITSTATUS(piped) == 1) << "standard output that is the voice";
+    EXPECT_EQ(ReadText(Path("in.voc")), std::string(voice.begin(), voice.end()));
+}
+
+TEST_F(ToolTest, ADeviceIsWrittenIntoNeverReplaced) {
+    WriteBytes(Path("in.voc"), File(Voice(131, 0, Ramp(3000)) + Terminator()));
+    Result run = Tool("wav " + Path("in.voc") + " /dev/null");
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null is still the device";
+}
+
+TEST_F(ToolTest, EveryInputIsAnsweredAtOnce) {
+    ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {"a directory", Path("folder"), "it is a directory"},
+        {"/dev/zero, refused at its header", "/dev/zero", "bad header at offset 0: check word 0x0000"},
+        {"a missing file", Path("none.voc"), "cannot open it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& command : {"info " + c.path, "wav " + c.path + " " + Path("out.wav")}) {
+            const std::string args = command;
+            // Through a shell so the words split; bounded, so a read that
+            // never ends fails here instead of hanging.
+            const int status = std::system(("timeout -s KILL 20 " + std::string(ToolPath()) + " " + args + " >'" +
+                                            Path("out.txt") + "' 2>'" + Path("err.txt") + "'")
+                                               .c_str());
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1) << command << ": " << ReadText(Path("err.txt"));
+            EXPECT_NE(ReadText(Path("err.txt")).find(c.message), std::string::npos) << ReadText(Path("err.txt"));
+            EXPECT_EQ(Names().count("out.wav"), 0u);
+        }
+    }
+}
+
+// The stop signals at 0.1 s into a conversion of 100 MB (2.4 GB of WAV at
+// 48 kHz): ended soon after the signal, 128 + the signal, nothing left.
+// Bounded at a second for a busy machine; the tool of before took 4 s,
+// until writing had begun.
+TEST_F(ToolTest, StopSignalsEndAConversionAtOnceLeavingNothing) {
+    WriteLargeVoice(Path("big.voc"), 100'000'000);
+    WriteBytes(Path("kept.wav"), Bytes{1, 2, 3});
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (const char* out : {"new.wav", "kept.wav"}) {
+            SCOPED_TRACE(std::string(strsignal(number)) + " writing " + out);
+            const pid_t pid = Start({"wav", Path("big.voc"), Path(out), "--rate", "48000", "--format", "f32"},
+                                    Path("out.txt"), Path("err.txt"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            kill(pid, number);
+            std::chrono::milliseconds took{};
+            const int status = Finish(pid, std::chrono::seconds(20), &took);
+            EXPECT_EQ(status, 128 + number) << ReadText(Path("err.txt"));
+            EXPECT_LT(took.count(), 1000) << "ms from the signal to its end";
+            EXPECT_EQ(Left(Names()), (std::set<std::string>{"big.voc", "kept.wav"})) << "nothing left";
+            EXPECT_EQ(ReadText(Path("kept.wav")), "\x01\x02\x03") << "the file it would replace is whole";
+        }
+    }
+}
+
+TEST_F(ToolTest, SigkillLeavesNothingBehind) {
+    WriteLargeVoice(Path("big.voc"), 100'000'000);
+    WriteBytes(Path("kept.wav"), Bytes{1, 2, 3});
+    for (const char* out : {"new.wav", "kept.wav"}) {
+        SCOPED_TRACE(out);
+        const pid_t pid = Start({"wav", Path("big.voc"), Path(out), "--rate", "48000", "--format", "f32"},
+                                Path("out.txt"), Path("err.txt"));
+        // Well into writing: its unnamed file holds a good deal by then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Left(Names()), (std::set<std::string>{"big.voc", "kept.wav"}));
+        EXPECT_EQ(ReadText(Path("kept.wav")), "\x01\x02\x03");
+    }
+}
+
+// Waits that a signal must end: an input FIFO without a writer, an output
+// FIFO without a reader, and one whose reader reads nothing.
+TEST_F(ToolTest, ASignalEndsAWaitForAFifo) {
+    WriteLargeVoice(Path("big.voc"), 20'000'000);
+    ASSERT_EQ(mkfifo(Path("in.fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(Path("out.fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(Path("stuck.fifo").c_str(), 0644), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int signal;
+    } cases[] = {
+        {"no writer to read from", {"info", Path("in.fifo")}, SIGINT},
+        {"no writer to read from, wav", {"wav", Path("in.fifo"), Path("out.wav")}, SIGTERM},
+        {"no reader to write to", {"wav", Path("big.voc"), Path("out.fifo")}, SIGINT},
+        {"a reader that reads nothing", {"wav", Path("big.voc"), Path("stuck.fifo")}, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The stuck reader holds the FIFO open and never reads.
+        int stuck = -1;
+        if (c.args.back() == Path("stuck.fifo")) stuck = ::open(Path("stuck.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        const pid_t pid = Start(c.args, Path("out.txt"), Path("err.txt"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "it waits";
+        kill(pid, c.signal);
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(Finish(pid, std::chrono::seconds(10), &took), 128 + c.signal) << ReadText(Path("err.txt"));
+        EXPECT_LT(took.count(), 1000);
+        if (stuck >= 0) ::close(stuck);
+        EXPECT_EQ(Names().count("out.wav"), 0u);
+    }
+}
+
+TEST_F(ToolTest, SoxsSixteenBitVoicesConvertAsTheCardPlaysThem) {
+    if (!HaveTool("sox")) GTEST_SKIP() << "sox is not installed (scripts/setup.sh test installs it)";
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const std::string voc = Path("sox.voc"), raw = Path("sox.raw");
+        ASSERT_EQ(std::system(("sox -n -r 22050 -b 16 -c " + std::to_string(channels) + " '" + voc +
+                               "' synth 0.5 sine 440 sine 660")
+                                  .c_str()),
+                  0);
+        // sox's own reading of its file, to compare with.
+        ASSERT_EQ(std::system(("sox '" + voc + "' -t raw -e signed -b 16 '" + raw + "'").c_str()), 0);
+        Result run = Tool("wav " + voc + " " + Path("out.wav"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        // Its type 9 block says 8 bytes fewer than it holds: the card stops
+        // at the "block" those bytes begin, and says so.
+        EXPECT_NE(run.err.find("warning: bad block at offset "), std::string::npos) << run.err;
+        const Wav wav = ReadWav(Path("out.wav"));
+        EXPECT_EQ(wav.format, 1);
+        EXPECT_EQ(wav.bits, 16);
+        EXPECT_EQ(wav.rate, 22050u);
+        EXPECT_EQ(wav.channels, channels);
+        const std::string sox_samples = ReadText(raw);
+        ASSERT_GT(wav.data.size(), 20000u * channels);
+        EXPECT_EQ(wav.data, sox_samples.substr(0, wav.data.size())) << "sox's samples, as many as the card plays";
+        EXPECT_GE(wav.data.size() + 8, sox_samples.size());
+    }
+}
+
+TEST_F(ToolTest, AVoiceOfTwentyRatesIsWrittenAtTheHighest) {
+    Bytes chain;
+    std::uint64_t frames = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::uint32_t rate = 8000 + 1000 * static_cast<std::uint32_t>(i);
+        chain = chain + Type9(rate, 8, 1, 0, Ramp(400, static_cast<std::uint8_t>(i)));
+        frames += static_cast<std::uint64_t>(std::llround(400.0 * 27000 / rate));
+    }
+    WriteBytes(Path("rates.voc"), File(chain + Terminator()));
+    Result info = Tool("info " + Path("rates.voc"));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(ListedOffsets(info.out, false).size(), 20u);
+    Result run = Tool("wav " + Path("rates.voc") + " " + Path("out.wav"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Wav wav = ReadWav(Path("out.wav"));
+    EXPECT_EQ(wav.rate, 27000u);
+    EXPECT_EQ(wav.bits, 8);
+    EXPECT_EQ(wav.data.size(), frames);
+    // The last block plays at the output's rate: its bytes as they are.
+    const Bytes last = Ramp(400, 19);
+    EXPECT_EQ(wav.data.substr(wav.data.size() - 400), std::string(last.begin(), last.end()));
+}
+
+// Over 4 GB of WAV: RF64, its sizes in the ds64 chunk, streamed to a
+// reader that counts what comes (nothing is stored: the input is sparse,
+// the output a pipe).
+TEST_F(ToolTest, PastFourGigabytesTheOutputIsRf64) {
+    constexpr std::uint64_t kBytes = 5'000'000'000;
+    WriteLargeVoice(Path("huge.voc"), kBytes);
+    const std::string command = std::string(ToolPath()) + " wav '" + Path("huge.voc") + "' - --format u8";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<unsigned char> header(80);
+    ASSERT_EQ(std::fread(header.data(), 1, header.size(), pipe), header.size());
+    std::uint64_t total = header.size();
+    std::vector<char> buffer(1 << 20);
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) total += got;
+    EXPECT_EQ(pclose(pipe), 0);
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(header[at] | header[at + 1] << 8 | header[at + 2] << 16 |
+                                          static_cast<std::uint32_t>(header[at + 3]) << 24);
+    };
+    auto u64 = [&](std::size_t at) { return u32(at) | static_cast<std::uint64_t>(u32(at + 4)) << 32; };
+    const std::string tags(header.begin(), header.end());
+    EXPECT_EQ(tags.substr(0, 4), "RF64");
+    EXPECT_EQ(u32(4), 0xFFFFFFFFu);
+    EXPECT_EQ(tags.substr(8, 8), "WAVEds64");
+    EXPECT_EQ(u32(16), 28u);
+    EXPECT_EQ(u64(20), total - 8) << "the RIFF size";
+    EXPECT_EQ(u64(28), kBytes) << "the data size";
+    EXPECT_EQ(u64(36), kBytes) << "the frames";
+    EXPECT_EQ(tags.substr(48, 4), "fmt ");
+    EXPECT_EQ(u32(52), 16u) << "PCM's fmt chunk";
+    EXPECT_EQ(tags.substr(72, 4), "data");
+    EXPECT_EQ(u32(76), 0xFFFFFFFFu);
+    EXPECT_EQ(total, 80 + kBytes);
+}
+
+TEST_F(ToolTest, ASndFileIsItsBytesAtItsRate) {
+    const Bytes samples = Ramp(20000, 3);
+    WriteBytes(Path("take.SND"), samples);
+    Result run = Tool("wav " + Path("take.SND") + " " + Path("out.wav"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    Wav wav = ReadWav(Path("out.wav"));
+    EXPECT_EQ(wav.rate, 8000u);
+    EXPECT_EQ(wav.bits, 8);
+    EXPECT_EQ(wav.data, std::string(samples.begin(), samples.end()));
+    // At the rate of the time constant the window program gives 11025 Hz.
+    run = Tool("wav " + Path("take.SND") + " " + Path("out.wav") + " --rate 11025");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadWav(Path("out.wav")).rate, 11111u);
+    Result info = Tool("info " + Path("take.SND"));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("raw unsigned 8-bit samples (.SND), 20000 bytes, played at 8000 Hz"), std::string::npos)
+        << info.out;
+    EXPECT_NEAR(PlayedSeconds(info.out), 2.5, 1e-9);
+}
+
+TEST_F(ToolTest, BlocksTheCardSkipsAreNamed) {
+    // Formats 1 to 3 of type 9 and a continuation without a voice.
+    WriteBytes(Path("skips.voc"), File(Continuation(Ramp(5)) + Type9(8000, 4, 1, 1, Ramp(8)) + Voice(131, 0, Ramp(10)) +
+                                       Type9(8000, 2, 1, 3, Ramp(8)) + Terminator()));
+    Result run = Tool("wav " + Path("skips.voc") + " " + Path("out.wav"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* said : {"the block at offset 26 (type 2, continuation) is skipped: no voice before it to carry on",
+                             "the block at offset 35 (type 9, new format) is skipped: a format the card does not play",
+                             "the block at offset 75 (type 9, new format) is skipped: a format the card does not play"})
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    EXPECT_EQ(ReadWav(Path("out.wav")).data.size(), 10u);
 }
 
 }  // namespace
