@@ -1,19 +1,27 @@
 // Control mirrors on the Qt host, on Qt's offscreen platform: an edit box
 // keeps what its core keeps of the user's typing (its limit counts
-// characters, Qt applies none of its own), and a path static too narrow
-// for its text shows the text's end while the window keeps it whole.
+// characters, Qt applies none of its own), a path static too narrow
+// for its text shows the text's end while the window keeps it whole, and
+// what a screen reader does to a control is the core's input.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 
+#include "platform/controls/button.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/host.h"
+#include "platform/spy.h"
 #include "platform/window_view.h"
 #include "qt_fixture.h"
 #include "win16.h"
@@ -249,6 +257,102 @@ TEST_F(QtMirrors, AStaticWithoutPrefixesShowsItsAmpersands) {
         EXPECT_EQ(U8(WidgetOf<QLabel>(label)->text()), c.shown) << c.what;
         EXPECT_EQ(TextOf(label), c.text) << c.what;
     }
+}
+
+// What a screen reader does to a button or a scroll bar goes to the core
+// as a click or a scroll would, and what it reads is the core's: a plain
+// radio button the program does not check stays unchecked after a Toggle
+// (Qt's own interface checked the widget), an automatic one is checked by
+// the core; a disabled button offers no action; the bar's Increase is its
+// arrow's SB_LINEDOWN and moves nothing the program does not move.
+TEST_F(QtMirrors, AScreenReadersActionsAreTheCoresInput) {
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool enabled;
+        QAccessible::Role role;
+        const char* action;  // nullptr: none offered
+        bool checked_after;
+    } cases[] = {
+        {"a plain radio button", BS_RADIOBUTTON, true, QAccessible::RadioButton, "Toggle", false},
+        {"an automatic radio button", BS_AUTORADIOBUTTON, true, QAccessible::RadioButton, "Toggle",
+         true},
+        {"an automatic check box", BS_AUTOCHECKBOX, true, QAccessible::CheckBox, "Toggle", true},
+        {"a push button", BS_PUSHBUTTON, true, QAccessible::PushButton, "Press", false},
+        {"a disabled check box", BS_AUTOCHECKBOX, false, QAccessible::CheckBox, nullptr, false},
+    };
+    int x = 10;
+    for (const Case& c : cases) {
+        HWND button = Child("BUTTON", c.what, c.style | (c.enabled ? 0 : WS_DISABLED), x, 10, 60);
+        x += 70;
+        Pump();
+        auto* widget = WidgetOf<QAbstractButton>(button);
+        ASSERT_NE(widget, nullptr) << c.what;
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(reader, nullptr) << c.what;
+        EXPECT_EQ(reader->role(), c.role) << c.what;
+        EXPECT_EQ(U8(reader->text(QAccessible::Name)), c.what) << c.what;
+        QAccessibleActionInterface* actions = reader->actionInterface();
+        ASSERT_NE(actions, nullptr) << c.what;
+        const QStringList offered = actions->actionNames();
+        if (!c.action) {
+            EXPECT_FALSE(offered.contains("Toggle") || offered.contains("Press")) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(offered.contains(c.action)) << c.what << ": " << U8(offered.join(","));
+        platform::MessageSpy spy;
+        actions->doAction(c.action);
+        EXPECT_EQ(platform::button_view(button)->checked, false) << c.what << ": nothing yet";
+        Pump();
+        bool clicked = false;
+        for (const platform::SpiedMessage& m : spy.to(top))
+            clicked = clicked || (m.message == WM_COMMAND && m.wParam == GetWindowWord(button, GWW_ID));
+        EXPECT_TRUE(clicked) << c.what << ": the parent hears of the click";
+        EXPECT_EQ(platform::button_view(button)->checked, c.checked_after) << c.what;
+        EXPECT_EQ(widget->isChecked(), c.checked_after) << c.what << ": the widget shows the core's";
+        EXPECT_EQ(reader->state().checked, c.checked_after) << c.what << ": the reader reads it";
+    }
+
+    HWND bar = Child("SCROLLBAR", "", SBS_HORZ, 10, 60, 300);
+    SetScrollRange(bar, SB_CTL, 0, 211, FALSE);
+    SetScrollPos(bar, SB_CTL, 131, TRUE);
+    Pump();
+    auto* widget = WidgetOf<QScrollBar>(bar);
+    ASSERT_NE(widget, nullptr);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::ScrollBar);
+    ASSERT_NE(reader->valueInterface(), nullptr);
+    EXPECT_EQ(reader->valueInterface()->currentValue().toInt(), 131);
+    platform::MessageSpy spy;
+    reader->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    reader->valueInterface()->setCurrentValue(20);
+    Pump();
+    std::vector<WPARAM> codes;
+    for (const platform::SpiedMessage& m : spy.to(top))
+        if (m.message == WM_HSCROLL) codes.push_back(m.wParam);
+    EXPECT_EQ(codes, (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL, SB_THUMBTRACK,
+                                          SB_THUMBPOSITION, SB_ENDSCROLL}));
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 131) << "the program moved nothing";
+    EXPECT_EQ(widget->value(), 131);
+    EXPECT_EQ(reader->valueInterface()->currentValue().toInt(), 131);
+}
+
+// A text a screen reader sets in an edit is the user's typing: the core
+// takes it, cut to the box's limit, and the box shows what the core kept.
+TEST_F(QtMirrors, AScreenReadersTextInAnEditIsTyping) {
+    HWND edit = Child("EDIT", "8000", WS_BORDER, 10, 10, 200);
+    SendMessage(edit, EM_LIMITTEXT, 5, 0);
+    Pump();
+    auto* widget = WidgetOf<QLineEdit>(edit);
+    ASSERT_NE(widget, nullptr);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(reader->editableTextInterface(), nullptr);
+    reader->editableTextInterface()->replaceText(0, 4, "11025000");
+    Pump();
+    EXPECT_EQ(TextOf(edit), "11025");
+    EXPECT_EQ(U8(widget->text()), "11025");
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ QPalette system_palette() {
         {QPalette::LinkVisited, system_colour(COLOR_HIGHLIGHT)},
     };
     for (const auto& [role, colour] : roles) palette.setColor(role, colour);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                                     QPalette::PlaceholderText})
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
         palette.setColor(QPalette::Disabled, role, system_colour(COLOR_GRAYTEXT));
     return palette;
 }
