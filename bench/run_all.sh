@@ -6,8 +6,8 @@
 # server, the CPU of playing against paplay's, Play to the first sample at
 # the speaker, Stop and Pause to the last, the voice a Pause loses, the
 # memory of many Play/Stop and Record/Start/Stop cycles, and fidelity; the
-# Google Benchmarks of the paint and the card.  Spreads are min / median /
-# max.  The figures go to OUT_FILE (docs/performance.md says what each one
+# Google Benchmarks of the paint and the card; corvane-voc beside ffmpeg
+# and sox (bench/voc_convert.sh).  Spreads are min / median / max.  The figures go to OUT_FILE (docs/performance.md says what each one
 # is).  Exits 1 when a figure cannot be taken, and 3, after writing the
 # whole report, when a goal is missed.
 #
@@ -16,7 +16,8 @@
 # Counts, each with its default: STARTUP_PAIRS=21 (at each of START_SIZES,
 # "1024x768 1920x1080 3840x2160") PAINT_REPETITIONS=21 IDLE_SECONDS=20
 # CPU_PAIRS=15 LATENCY_PLAYS=200 LATENCY_IDLE=3 PAPLAY_PLAYS=20
-# TAIL_TRIES=25 GAP_TRIES=25 PLAY_STOP_CYCLES=2000 RECORD_CYCLES=200.
+# TAIL_TRIES=25 GAP_TRIES=25 PLAY_STOP_CYCLES=2000 RECORD_CYCLES=200
+# VOC_PAIRS=9.
 set -euo pipefail
 # A desktop session has a message bus.  Without one, Qt tries to
 # start one (a fork and a search of PATH) at every start, which no user's
@@ -39,13 +40,14 @@ tail_tries=${TAIL_TRIES:-25}
 gap_tries=${GAP_TRIES:-25}
 play_stop_cycles=${PLAY_STOP_CYCLES:-2000}
 record_cycles=${RECORD_CYCLES:-200}
+voc_pairs=${VOC_PAIRS:-9}
 
 corvane=$build/corvane
 bare=$build/bench/bare_qt
 audio=$build/bench/audio_bench
 paint=$build/bench/waveform_paint_benchmark
 render=$build/tests/sound/card_render_benchmark
-for program in "$corvane" "$bare" "$audio" "$paint" "$render" "$build/ct-voice.drv"; do
+for program in "$corvane" "$bare" "$audio" "$paint" "$render" "$build/ct-voice.drv" "$build/corvane-voc"; do
     [[ -e $program ]] || { echo "not built: $program" >&2; exit 1; }
 done
 
@@ -185,6 +187,13 @@ while IFS=$'\t' read -r id arguments; do
     [[ -n $id ]] && pactl load-module module-loopback $arguments >/dev/null
 done <<<"$loopbacks"
 
+echo "== corvane-voc wav beside ffmpeg and sox, $voc_pairs rounds of each voice and format (at $SECONDS s)"
+if ! bash "$here/voc_convert.sh" "$build" "$voc_pairs" 2>&1 | tee "$work/voc.log"; then
+    sound_failed+=(voc_convert)
+    echo "voc_convert could not measure"
+fi
+sed -n 's/^figure //p' "$work/voc.log" >>"$results"
+
 echo "== Google Benchmarks (at $SECONDS s)"
 # The paint and its reference, a bare fill of the same image, by turns in
 # a random order of the repetitions.
@@ -289,6 +298,23 @@ mmm() {
         "$(v thdn_played_db)" "$(v thdn_file_db)" "$(check "$(v thdn_played_db) <= $(v thdn_file_db) + 3")"
     printf "played length against samples / rate (%%) | %s | 0 | within 0.2 %% | %s\n" \
         "$(v duration_error_percent)" "$(check "$(v duration_error_percent) <= 0.2 && $(v duration_error_percent) >= -0.2")"
+    for tag in one_u8 one_s16 many_u8 many_s16; do
+        printf "corvane-voc wav of 100 MB (%s), time / the faster of ffmpeg and sox by rounds (x) | %s of %s | over ffmpeg %s, over sox %s; medians %s, %s and %s s | median <= 1.0 | %s\n" \
+            "${tag/_/ voice, }" "$(mmm voc_${tag}_over_faster)" "$(n voc_${tag}_pairs)" "$(mmm voc_${tag}_over_ffmpeg)" \
+            "$(mmm voc_${tag}_over_sox)" "$(v voc_${tag}_corvane_s_median)" "$(v voc_${tag}_ffmpeg_s_median)" \
+            "$(v voc_${tag}_sox_s_median)" "$(check "$(v voc_${tag}_over_faster_median) <= 1.0")"
+        printf "corvane-voc wav of 100 MB (%s), peak memory (MB) | %s | ffmpeg %s, sox %s | max <= 16 | %s\n" \
+            "${tag/_/ voice, }" "$(mmm voc_${tag}_corvane_mb)" "$(mmm voc_${tag}_ffmpeg_mb)" "$(mmm voc_${tag}_sox_mb)" \
+            "$(check "$(v voc_${tag}_corvane_mb_max) <= 16")"
+    done
+    printf "corvane-voc wav peak memory at 1 GB, and of 100 MB to 48 kHz floats (MB) | %s, %s | - | <= 16 | %s\n" \
+        "$(v voc_giga_u8_corvane_mb)" "$(v voc_one_f32_48k_corvane_mb)" \
+        "$(check "$(v voc_giga_u8_corvane_mb) <= 16 && $(v voc_one_f32_48k_corvane_mb) <= 16")"
+    printf "corvane-voc play peak memory, 1 MB and 100 MB voices (MB) | %s, %s | - | the same within 2 MB | %s\n" \
+        "$(v voc_play_small_mb)" "$(v voc_play_large_mb)" \
+        "$(check "$(v voc_play_large_mb) - $(v voc_play_small_mb) <= 2")"
+    printf "corvane-voc play of 100 MB, its start to its first sound at the monitor (ms) | %s | - | median <= 50 | %s\n" \
+        "$(mmm voc_play_first_sound_ms)" "$(check "$(v voc_play_first_sound_ms_median) <= 50")"
     printf "# sound steps that could not measure: %s\n" "${sound_failed[*]:-none}"
     echo "# also: Continue to the first sample $(mmm continue_to_sound_ms) ms; Pause to quiet in the same tries $(mmm pause_gap_tail_ms) ms"
     echo "# raw figures"

@@ -1,6 +1,9 @@
 // The desktop program's start: the Qt host, the instance check, the sound
 // card, and then the program's own entry, whose result is the exit code.
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/main_window.h"
 #include "card/card.h"
 #include "platform/instance.h"
@@ -9,6 +12,11 @@
 #include "resources/resources.h"
 
 int main(int argc, char** argv) {
+    // Asked from a shell, answered there: no window, no display needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("corvane %s\n", CORVANE_VERSION);
+        return 0;
+    }
     platform::QtHost host("corvane");
     // The system's audio starts on a thread of the card's while the window
     // is made, so Init's check of the card waits for less.  Started before

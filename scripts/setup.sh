@@ -11,7 +11,7 @@ if [[ $mode == test || $mode == bench ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils
                sox libsox-fmt-pulse ffmpeg openbox desktop-file-utils clang dbus-daemon
                pipewire wireplumber pipewire-pulse sndfile-programs python3-pyatspi
-               at-spi2-core weston qt6-gtk-platformtheme qt6ct)
+               at-spi2-core weston qt6-gtk-platformtheme qt6ct time python3)
 fi
 
 missing=()
