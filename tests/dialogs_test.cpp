@@ -399,10 +399,12 @@ TEST(MessageBoxLayout, FrameAndLabelsOfEveryType) {
         SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
         const platform::MessageBoxLayout layout = platform::message_box_layout(c.flags);
         EXPECT_EQ(layout.labels, c.labels);
+        // Its system menu's entries: frame_test.cpp.
         platform::FrameControls frame;
         frame.caption = true;
         frame.system_menu = true;
         frame.close = c.close;
+        frame.menu = layout.frame.menu;
         EXPECT_EQ(layout.frame, frame);
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/host.h"
+#include "win16/dialog.h"
 #include "win16/user.h"
 
 namespace platform {
@@ -66,9 +67,8 @@ MessageBoxLayout message_box_layout(UINT flags) {
     else if (buttons.size() == 1)
         layout.escape_answer = buttons.front();
     for (int id : buttons) layout.labels.emplace_back(label_of(id));
-    layout.frame.caption = true;
-    layout.frame.system_menu = true;
-    layout.frame.close = layout.escape_answer != 0;
+    layout.frame = frame_controls(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    if (!layout.escape_answer) layout.frame.disable_close();
     return layout;
 }
 

@@ -29,17 +29,6 @@ std::optional<WindowView> window_view(HWND hwnd) {
     return view;
 }
 
-FrameControls frame_controls(DWORD style) {
-    FrameControls frame;
-    frame.caption = (style & WS_CAPTION) == WS_CAPTION;
-    frame.system_menu = (style & WS_SYSMENU) != 0;
-    frame.close = frame.system_menu;
-    frame.minimize_box = (style & WS_MINIMIZEBOX) != 0;
-    frame.maximize_box = (style & WS_MAXIMIZEBOX) != 0;
-    frame.sizing_border = (style & WS_THICKFRAME) != 0;
-    return frame;
-}
-
 std::vector<HWND> child_windows(HWND parent) {
     const Window* window = find_window(parent);
     return window ? window->children : std::vector<HWND>{};

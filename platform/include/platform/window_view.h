@@ -36,6 +36,16 @@ struct WindowView {
 
 std::optional<WindowView> window_view(HWND hwnd);
 
+// An entry of a system menu: the WM_SYSCOMMAND it gives (SC_MOVE,
+// SC_CLOSE, ...), its text with its '&' mnemonic and, after a tab, its key,
+// and whether it does anything now (else it shows greyed).
+struct SystemMenuEntry {
+    WPARAM command = 0;
+    std::string text;
+    bool enabled = true;
+    friend bool operator==(const SystemMenuEntry&, const SystemMenuEntry&) = default;
+};
+
 // What a top-level window's frame offers, as its style gives it: a caption
 // bar (WS_CAPTION), a system menu whose Close asks the window to close
 // (WS_SYSMENU), minimise and maximise boxes (WS_MINIMIZEBOX,
@@ -49,7 +59,22 @@ struct FrameControls {
     bool minimize_box = false;
     bool maximize_box = false;
     bool sizing_border = false;
+    // The system menu's entries in order, as Windows 3.0 gives a window of
+    // the style: Restore, Move, Size, Minimize and Maximize where the frame
+    // has what they act on, then Close; a modal frame's are Move and Close.
+    // Empty without a system menu.
+    std::vector<SystemMenuEntry> menu;
     friend bool operator==(const FrameControls&, const FrameControls&) = default;
+
+    // Makes Close do nothing (a box that Escape does not answer): it shows
+    // greyed in the menu.
+    void disable_close();
+    // What a key pressed in the frame's window gives: Alt+Space opens the
+    // system menu (SC_KEYMENU) where there is one, Alt+F4 asks the window
+    // to close (SC_CLOSE) as the window manager's close request does,
+    // whatever the menu holds; 0 for nothing.
+    enum class Key { AltSpace, AltF4 };
+    WPARAM command_of(Key key) const;
 };
 FrameControls frame_controls(DWORD style);
 // In creation order.
