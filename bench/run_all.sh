@@ -310,6 +310,8 @@ mmm() {
     printf "corvane-voc wav peak memory at 1 GB, and of 100 MB to 48 kHz floats (MB) | %s, %s | - | <= 16 | %s\n" \
         "$(v voc_giga_u8_corvane_mb)" "$(v voc_one_f32_48k_corvane_mb)" \
         "$(check "$(v voc_giga_u8_corvane_mb) <= 16 && $(v voc_one_f32_48k_corvane_mb) <= 16")"
+    printf "corvane-voc wav, SIGINT, SIGTERM, SIGHUP or SIGQUIT at 0.1 s to its exit (ms) | %s | - | max <= 100 | %s\n" \
+        "$(mmm voc_signal_to_exit_ms)" "$(check "$(v voc_signal_to_exit_ms_max) <= 100")"
     printf "corvane-voc play peak memory, 1 MB and 100 MB voices (MB) | %s, %s | - | the same within 2 MB | %s\n" \
         "$(v voc_play_small_mb)" "$(v voc_play_large_mb)" \
         "$(check "$(v voc_play_large_mb) - $(v voc_play_small_mb) <= 2")"

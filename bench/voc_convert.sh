@@ -168,6 +168,24 @@ resampled=$(run ours.wav "$tool" wav one.voc ours.wav --rate 48000 --format f32)
 echo "figure voc_one_f32_48k_corvane_mb $(awk -v k="${resampled#* }" 'BEGIN { printf "%.2f", k / 1024 }')"
 echo "figure voc_one_f32_48k_corvane_s ${resampled% *}"
 
+# The stop signals at 0.1 s into a conversion (100 MB to 48 kHz floats, 2 s
+# of work): from the signal to the exit, which must be 128 + the signal.
+python3 - "$tool" >signal.txt <<'EOF'
+import os, signal, subprocess, sys, time
+for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT) * 3:
+    child = subprocess.Popen([sys.argv[1], "wav", "one.voc", "stopped.wav", "--rate", "48000", "--format", "f32"],
+                             stderr=subprocess.DEVNULL)
+    time.sleep(0.1)
+    sent = time.monotonic()
+    child.send_signal(number)
+    status = child.wait()
+    took = (time.monotonic() - sent) * 1000
+    if status != 128 + number or os.path.exists("stopped.wav"):
+        sys.exit("signal %d: status %d, %s" % (number, status, "a file left" if os.path.exists("stopped.wav") else ""))
+    print("%.2f" % took)
+EOF
+spread voc_signal_to_exit_ms <signal.txt
+
 # play: its peak memory a second into a small and a large voice, and its
 # first sound at the server's monitor, from its start.
 if pactl info >/dev/null 2>&1; then

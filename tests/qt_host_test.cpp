@@ -143,6 +143,42 @@ TEST_F(QtHost, AClickOnAButtonSendsTheCommandUnlessItIsDisabled) {
     EXPECT_TRUE(Commands(spy).empty());
 }
 
+// A top-level window the core disables (as a modal dialog or box does to
+// its owner) takes no click, key or menu, but is drawn as it was: Windows
+// 3.0 greys nothing of it.  Enabled again, it takes input again.
+TEST_F(QtHost, ADisabledWindowTakesNoInputAndIsNotGreyed) {
+    HWND play = Child("BUTTON", "Play", WS_VISIBLE | WS_TABSTOP, 1);
+    ShowWindow(top, SW_SHOWNORMAL);
+    MoveWindow(play, 10, 10, 64, 48, TRUE);
+    Pump();
+    QPushButton* button = Button("Play");
+    ASSERT_NE(button, nullptr);
+    QMenuBar* bar = Frame()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QImage drawn = Grab(button), bar_drawn = Grab(bar);
+    const QPoint file = bar->actionGeometry(bar->actions()[0]).center();
+
+    EnableWindow(top, FALSE);
+    Pump(1);
+    platform::MessageSpy spy;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, file);
+    Pump(1);
+    EXPECT_TRUE(Commands(spy).empty()) << "the button took input";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the File menu opened";
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_EQ(Grab(button), drawn) << "the button is drawn otherwise";
+    EXPECT_EQ(Grab(bar), bar_drawn) << "the menu bar is drawn otherwise";
+
+    EnableWindow(top, TRUE);
+    Pump(1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    Pump(1);
+    EXPECT_MESSAGES((std::vector<Msg>{{top, WM_COMMAND, 1, MAKELONG(play, BN_CLICKED)}}), Commands(spy));
+}
+
 TEST_F(QtHost, MenuItemsSendTheirIdentifiersAndGrayedPopupsShowGrayed) {
     ShowWindow(top, SW_SHOWNORMAL);
     Pump();
@@ -425,14 +461,20 @@ TEST_F(QtHost, AMessageBoxKeepsTheQueueServedAndItsOwnerDisabled) {
         platform::MessageSpy spy;
         SetTimer(top, 1, 10, nullptr);
         InvalidateRect(top, nullptr, TRUE);
-        bool owner_disabled = false, seen = false;
+        bool owner_disabled = false, owner_greyed = true, owner_took_click = true, seen = false;
         QString text;
         QTimer::singleShot(150, [&] {
             auto* box = dynamic_cast<platform::MessageBoxWindow*>(QApplication::activeModalWidget());
             if (!box) return;
             seen = true;
             text = box->text();
-            owner_disabled = !Frame()->findChild<QMenuBar*>()->isEnabled();
+            // Disabled to the core, and taking no click, but drawn as it
+            // was: Windows 3.0 greys nothing of a disabled window.
+            owner_disabled = !IsWindowEnabled(top);
+            QMenuBar* bar = Frame()->findChild<QMenuBar*>();
+            owner_greyed = !bar->isEnabled() || !ClientArea(Frame())->isEnabled();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions()[0]).center());
+            owner_took_click = QApplication::activePopupWidget() != nullptr;
             if (c.press == 0)
                 QTest::keyClick(box, Qt::Key_Escape);
             else
@@ -444,7 +486,9 @@ TEST_F(QtHost, AMessageBoxKeepsTheQueueServedAndItsOwnerDisabled) {
         EXPECT_TRUE(seen);
         EXPECT_EQ(text, "Voice driver not found!");
         EXPECT_TRUE(owner_disabled);
-        EXPECT_TRUE(Frame()->findChild<QMenuBar*>()->isEnabled()) << "enabled again";
+        EXPECT_FALSE(owner_greyed);
+        EXPECT_FALSE(owner_took_click) << "its menu opened under the box";
+        EXPECT_TRUE(IsWindowEnabled(top)) << "enabled again";
         auto served = corvane_test::Logged(spy, {WM_PAINT, WM_TIMER});
         EXPECT_TRUE(std::count_if(served.begin(), served.end(),
                                   [](const Msg& m) { return m.message == WM_PAINT; }) >= 1);

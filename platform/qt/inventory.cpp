@@ -68,10 +68,14 @@ std::string Inventory::describe() const {
                 }
             }
         } else {
+            // Disabled where it takes no input: its own state, or its
+            // window's (a modal dialog is open), which greys nothing.
+            std::optional<WindowView> window = window_view(top_level_of(hwnd));
+            const bool takes_input = widget->isEnabled() && (!window || window->enabled);
             out << "child " << view->class_name << " "
                 << quoted(QString::fromUtf8(view->text.c_str())) << " " << view->id << " "
                 << geometry(widget) << " " << (widget->isVisible() ? "visible" : "hidden") << " "
-                << (widget->isEnabled() ? "enabled" : "disabled") << "\n";
+                << (takes_input ? "enabled" : "disabled") << "\n";
             // What a child shows beyond its text: a label's lines, list
             // entries, a check, Qt's focus.
             if (auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
@@ -94,6 +98,10 @@ std::string Inventory::describe() const {
                 out << "combo " << view->id << " " << combo->currentIndex()
                     << (combo->view()->isVisible() ? " dropped" : "") << "\n";
                 const QAbstractItemView* list = combo->view();
+                // Where the open list shows, and whether its scroll bar does.
+                if (list->isVisible())
+                    out << "combolist " << view->id << " " << geometry(list->window())
+                        << (list->verticalScrollBar()->isVisible() ? " scrolled" : "") << "\n";
                 for (int row = 0; list->isVisible() && row < combo->count(); ++row) {
                     const QRect r = list->visualRect(list->model()->index(row, 0));
                     const QPoint at = list->viewport()->mapToGlobal(r.topLeft());

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "disabled_window.h"
 #include "platform/input.h"
 
 namespace platform {
@@ -65,6 +66,7 @@ TopLevelMirror::TopLevelMirror(HWND hwnd, QWidget* owner, const MirrorServices& 
                                Qt::WindowFlags flags)
     : hwnd_(hwnd), services_(services) {
     frame_ = new Frame(hwnd, owner, flags);
+    guard_disabled_window(frame_, hwnd);
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -108,12 +110,8 @@ void TopLevelMirror::sync(WindowChange what) {
     std::optional<WindowView> view = window_view(hwnd_);
     if (!view) return;
     if (what & WindowChange::Text) frame_->setWindowTitle(QString::fromUtf8(view->text.c_str()));
-    // A disabled window (its modal box is open) takes no input; its frame
-    // stays enabled, so the box, a window of its own, is not disabled with it.
-    if (what & WindowChange::Enabled) {
-        client_->setEnabled(view->enabled);
-        if (menu_bar_) menu_bar_->setEnabled(view->enabled);
-    }
+    // A disabled window (its modal dialog or box is open) is not greyed:
+    // its guard refuses the input (disabled_window.h).
     if (what & WindowChange::Menu) build_menu_bar();
     if (what & WindowChange::ScreenText) client_->read_screen_text();
 }

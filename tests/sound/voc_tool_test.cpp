@@ -1082,19 +1082,25 @@ TEST_F(ToolTest, AVoiceOfTwentyRatesIsWrittenAtTheHighest) {
 }
 
 // Over 4 GB of WAV: RF64, its sizes in the ds64 chunk, streamed to a
-// reader that counts what comes (nothing is stored: the input is sparse,
-// the output a pipe).
+// reader that counts what comes (nothing is stored: the output is a pipe).
+// Two loops of silence make 5.2 GB of a file of 43 bytes, so the run costs
+// the writing alone, even in the sanitizers' builds.
 TEST_F(ToolTest, PastFourGigabytesTheOutputIsRf64) {
-    constexpr std::uint64_t kBytes = 5'000'000'000;
-    WriteLargeVoice(Path("huge.voc"), kBytes);
-    const std::string command = std::string(ToolPath()) + " wav '" + Path("huge.voc") + "' - --format u8";
+    constexpr std::uint64_t kBytes = 2ull * 40000 * 65536;
+    WriteBytes(Path("huge.voc"), File(RepeatStart(39999) + Silence(65535, 131) + RepeatEnd() + RepeatStart(39999) +
+                                      Silence(65535, 131) + RepeatEnd() + Terminator()));
+    const std::string command = std::string(ToolPath()) + " wav '" + Path("huge.voc") + "' -";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::vector<unsigned char> header(80);
     ASSERT_EQ(std::fread(header.data(), 1, header.size(), pipe), header.size());
-    std::uint64_t total = header.size();
-    std::vector<char> buffer(1 << 20);
-    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) total += got;
+    std::uint64_t total = header.size(), loud = 0;
+    std::vector<unsigned char> buffer(1 << 20);
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+        total += got;
+        loud += static_cast<std::uint64_t>(std::count_if(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got),
+                                                         [](unsigned char b) { return b != 128; }));
+    }
     EXPECT_EQ(pclose(pipe), 0);
     auto u32 = [&](std::size_t at) {
         return static_cast<std::uint32_t>(header[at] | header[at + 1] << 8 | header[at + 2] << 16 |
@@ -1111,9 +1117,11 @@ TEST_F(ToolTest, PastFourGigabytesTheOutputIsRf64) {
     EXPECT_EQ(u64(36), kBytes) << "the frames";
     EXPECT_EQ(tags.substr(48, 4), "fmt ");
     EXPECT_EQ(u32(52), 16u) << "PCM's fmt chunk";
+    EXPECT_EQ(u32(60), 8000u) << "the silence's rate";
     EXPECT_EQ(tags.substr(72, 4), "data");
     EXPECT_EQ(u32(76), 0xFFFFFFFFu);
     EXPECT_EQ(total, 80 + kBytes);
+    EXPECT_EQ(loud, 0u) << "silence in 8-bit unsigned is 128";
 }
 
 TEST_F(ToolTest, ASndFileIsItsBytesAtItsRate) {
