@@ -31,6 +31,7 @@
 #include "dialogs/file_open_dialog.h"
 #include "message_log.h"
 #include "platform/controls/list_box.h"
+#include "platform/frame_move.h"
 #include "platform/host.h"
 #include "platform/module.h"
 #include "platform/qt/message_box.h"
@@ -427,6 +428,59 @@ TEST_F(QtDialogs, ADialogsFrameIsDrawnAsItsStyleSays) {
                      },
                      ClickCancel});
     }
+}
+
+// A drawn frame's system menu holds the core's entries.  Its Move moves
+// the frame by the arrow keys until Enter, which the dialog never hears,
+// and Escape puts it back; a press and release on the caption without a
+// motion between them moves nothing.
+TEST_F(QtDialogs, TheSystemMenusMoveMovesTheDialogAndATapOnTheCaptionNothing) {
+    QPoint start;
+    auto open_menu = [] {
+        const int inside = Frame()->contentsMargins().left() + 3;
+        QTest::mouseClick(Frame(), Qt::LeftButton, Qt::NoModifier, QPoint(inside, inside));
+    };
+    auto choose_move = [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no system menu";
+        QStringList entries;
+        for (QAction* action : menu->actions()) entries << action->text() + (action->isEnabled() ? "" : " (greyed)");
+        EXPECT_EQ(entries, (QStringList{"&Move", "&Close\tAlt+F4"}));
+        menu->actions()[0]->trigger();
+    };
+    auto keys = [](std::initializer_list<Qt::Key> pressed) {
+        for (Qt::Key key : pressed) QTest::keyClick(Frame(), key);
+    };
+    constexpr int step = platform::FrameMove::kKeyStep;
+    Run("PROBEMENU", {[&] {
+                          QWidget* frame = Frame();
+                          start = frame->pos();
+                          const QPoint caption(frame->width() / 2, frame->contentsMargins().left() + 3);
+                          QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, caption);
+                          QTest::mouseMove(frame, caption + QPoint(50, 40));
+                          EXPECT_EQ(frame->pos(), start) << "the tap moved the frame";
+                          open_menu();
+                      },
+                      choose_move,
+                      [&] {
+                          keys({Qt::Key_Right, Qt::Key_Right, Qt::Key_Down});
+                          EXPECT_EQ(Frame()->pos(), start + QPoint(2 * step, step));
+                          keys({Qt::Key_Return});
+                      },
+                      [&] {
+                          EXPECT_TRUE(commands.empty()) << "the move's Enter reached the dialog";
+                          EXPECT_EQ(Frame()->pos(), start + QPoint(2 * step, step)) << "Enter keeps the place";
+                          open_menu();
+                      },
+                      choose_move,
+                      [&] {
+                          keys({Qt::Key_Left, Qt::Key_Up, Qt::Key_Up});
+                          EXPECT_EQ(Frame()->pos(), start + QPoint(step, -step));
+                          keys({Qt::Key_Escape});
+                          EXPECT_EQ(Frame()->pos(), start + QPoint(2 * step, step)) << "Escape puts it back";
+                          EXPECT_TRUE(commands.empty()) << "the move's Escape reached the dialog";
+                      },
+                      ClickCancel});
 }
 
 // A message box's buttons are plain text, the core's labels, in its order,
