@@ -4,9 +4,11 @@
 # wrote plays as that tone for its length; the demo voice (a silence and a
 # repeat block among its voice blocks) and a voice over 64 KB at two rates
 # are heard as the samples corvane-voc wav writes for them (correlation
-# 0.99); two files on one command line play one after the other; and
+# 0.99); two files on one command line play one after the other;
 # Ctrl+C on an endless loop ends the program at once with status 130,
-# leaving no stream at the server and nothing more heard at the speaker.
+# leaving no stream at the server and nothing more heard at the speaker,
+# and SIGTERM, SIGHUP and SIGQUIT end it so too; a voice plays from
+# standard input.
 # Runs as root without sound hardware; the server goes when the script
 # ends.
 #
@@ -153,4 +155,35 @@ capture_stop
 after=$(peak after.s16)
 awk -v p="$after" 'BEGIN { exit !(p < 0.01) }' || fail "the speaker still heard the loop after Ctrl+C (peak $after)"
 echo "Ctrl+C ended play in $ended_ms ms with status 130; the speaker then heard peak $after"
+
+echo "== SIGTERM, SIGHUP and SIGQUIT end it as Ctrl+C does"
+for signal in TERM HUP QUIT; do
+    number=$(kill -l "$signal")
+    setsid "$tool" play endless.voc >endless.log 2>&1 &
+    player_pid=$!
+    # Once its stream is at the server, it plays.
+    for _ in $(seq 100); do
+        (($(streams) == 1)) && break
+        sleep 0.05
+    done
+    (($(streams) == 1)) || fail "no stream at the server before SIG$signal"
+    started=$(date +%s%N)
+    kill -"$signal" "$player_pid"
+    (sleep 2; kill -KILL "$player_pid" 2>/dev/null) &
+    watchdog_pid=$!
+    status=0
+    wait "$player_pid" || status=$?
+    ended_ms=$((($(date +%s%N) - started) / 1000000))
+    player_pid=
+    kill "$watchdog_pid" 2>/dev/null || true
+    wait "$watchdog_pid" 2>/dev/null || true
+    ((status == 128 + number)) || fail "play ended with $status after SIG$signal, not $((128 + number)): $(cat endless.log)"
+    ((ended_ms < 500)) || fail "play took $ended_ms ms to end after SIG$signal"
+    (($(streams) == 0)) || fail "the server still lists $(streams) streams after SIG$signal"
+    echo "SIG$signal ended play in $ended_ms ms with status $status"
+done
+
+echo "== a voice from standard input"
+"$tool" play - <tone.voc >play.log || fail "play of standard input ended with $?: $(cat play.log)"
+grep -q '^standard input: 2 s$' play.log || fail "play did not tell standard input: $(cat play.log)"
 echo "corvane-voc play is heard at the speaker"
