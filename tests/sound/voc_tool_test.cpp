@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -917,13 +919,22 @@ TEST_F(ToolTest, AnOutputThatIsTheInputIsRefused) {
     EXPECT_EQ(ReadText(Path("in.voc")), std::string(voice.begin(), voice.end()));
 }
 
+// A device of the test's own, the null device's twin in the scratch
+// directory: a tool that replaced its output would replace that, never
+// the system's /dev/null.
 TEST_F(ToolTest, ADeviceIsWrittenIntoNeverReplaced) {
     WriteBytes(Path("in.voc"), File(Voice(131, 0, Ramp(3000)) + Terminator()));
-    Result run = Tool("wav " + Path("in.voc") + " /dev/null");
+    if (mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device can be made here (not root): " << std::strerror(errno);
+    const int probe = ::open(Path("null").c_str(), O_WRONLY);
+    if (probe < 0) GTEST_SKIP() << "devices cannot be opened on this file system: " << std::strerror(errno);
+    ::close(probe);
+    Result run = Tool("wav " + Path("in.voc") + " " + Path("null"));
     EXPECT_EQ(run.status, 0) << run.err;
     struct stat st {};
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null is still the device";
+    ASSERT_EQ(lstat(Path("null").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device is still the device";
+    EXPECT_EQ(Names(), (std::set<std::string>{"in.voc", "null"}));
 }
 
 TEST_F(ToolTest, EveryInputIsAnsweredAtOnce) {
@@ -1155,6 +1166,40 @@ TEST_F(ToolTest, BlocksTheCardSkipsAreNamed) {
                              "the block at offset 75 (type 9, new format) is skipped: a format the card does not play"})
         EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     EXPECT_EQ(ReadWav(Path("out.wav")).data.size(), 10u);
+}
+
+// A file that grows while it is read is read to the length it had when it
+// was opened: the tool ends while the writer is still at it.
+TEST_F(ToolTest, AFileThatGrowsWhileReadIsTakenAtItsLengthWhenOpened) {
+    const Bytes start = File(Voice(131, 0, Ramp(4000)));
+    WriteBytes(Path("growing.voc"), start);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const Bytes more = Continuation(Ramp(60000, 9));
+        std::ofstream out(Path("growing.voc"), std::ios::binary | std::ios::app);
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (!stop.load() && Clock::now() < until) {
+            out.write(reinterpret_cast<const char*>(more.data()), static_cast<std::streamsize>(more.size()));
+            out.flush();
+        }
+    });
+    for (const char* args : {"info", "wav"}) {
+        SCOPED_TRACE(args);
+        std::vector<std::string> argv{args, Path("growing.voc")};
+        if (std::string(args) == "wav") argv.push_back(Path("out.wav"));
+        const pid_t pid = Start(argv, Path("out.txt"), Path("err.txt"));
+        EXPECT_EQ(Finish(pid, std::chrono::seconds(10)), 0) << ReadText(Path("err.txt"));
+    }
+    stop.store(true);
+    writer.join();
+    // At least the first block, and no more than the writer can have added
+    // by then: not the whole of what it wrote in the end.
+    const Wav wav = ReadWav(Path("out.wav"));
+    EXPECT_EQ(wav.error, "");
+    EXPECT_GE(wav.data.size(), 4000u);
+    struct stat st {};
+    ASSERT_EQ(stat(Path("growing.voc").c_str(), &st), 0);
+    EXPECT_LT(wav.data.size(), static_cast<std::uint64_t>(st.st_size));
 }
 
 }  // namespace
