@@ -425,8 +425,10 @@ int play(const Options& options) {
             PlaySink sink(player);
             try {
                 card::render_voice(*voice->source, voice->offset, card::kStreamingLimits, voice->plan, render, sink);
-                player.start();
+                // Finished first: a short voice's run must not hear silence
+                // as more to come.
                 player.finish();
+                player.start();
                 while (!player.ended()) wait_for(-1, 0, 10);
             } catch (const FileError& e) {
                 said.error(e.what());

@@ -167,7 +167,8 @@ class Renderer {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.frames - done, kChunkFrames));
             std::span<const std::int16_t> chunk = samples_->next(want * channels);
             if (chunk.empty()) break;  // a source that shrank: nothing more
-            remember(i, chunk, done);
+            // Nothing is remembered: a neighbour that would take these
+            // frames as context plays at the same rate, copied too.
             const std::size_t frames = chunk.size() / channels;
             if (channels == out_channels_) {
                 sink_.exact(chunk);
