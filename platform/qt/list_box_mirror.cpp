@@ -36,14 +36,17 @@ class ListBoxMirror : public ChildMirror {
         // A screen reader selects an entry without moving the current one
         // (the press and the keys move both, and are reported above): a
         // click on it, or, taking the selection away, nothing.  Looked at
-        // once Qt is done, as the keys select before they move the current.
+        // once Qt is done with the press or the key.
+        QObject::connect(list_, &QListWidget::currentRowChanged,
+                         [this](int row) { moved_to_ = row; });
         QObject::connect(list_, &QListWidget::itemSelectionChanged, [this] {
-            if (syncing_) return;
+            if (syncing_ || QGuiApplication::mouseButtons() != Qt::NoButton) return;
             QTimer::singleShot(0, list_, [this] {
                 const QList<QListWidgetItem*> selected = list_->selectedItems();
                 const int row = selected.size() == 1 ? list_->row(selected.front()) : -1;
-                if (row >= 0 && row == list_->currentRow()) return;
-                report(row >= 0 && click_list_item(this->hwnd(), row));
+                const bool reported = row >= 0 && row == moved_to_;
+                moved_to_ = -1;
+                if (!reported) report(row >= 0 && click_list_item(this->hwnd(), row));
             });
         });
     }
@@ -84,6 +87,7 @@ class ListBoxMirror : public ChildMirror {
 
     QListWidget* list_;
     bool syncing_ = false;
+    int moved_to_ = -1;  // where the press or the keys last moved the current entry
 };
 
 }  // namespace
