@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls/button.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/list_box.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/controls/static_text.h"
 #include "platform/dialog_input.h"
@@ -270,6 +272,96 @@ TEST_F(Controls, AScrollBarCountsTheActionsItHasNotHandedOnYet) {
     EXPECT_EQ(platform::scroll_bar_view(bar)->unanswered, 2);
     Pump();
     EXPECT_EQ(platform::scroll_bar_view(bar)->unanswered, 0);
+}
+
+// A list box shows whole rows: unless LBS_NOINTEGRALHEIGHT its height is
+// cut to them, inside its border, when it is made and whenever it is sized.
+TEST_F(Controls, AListBoxIsCutToTheWholeRowsItsHeightHolds) {
+    struct Case {
+        int height, item_height, border, expected;
+    } cases[] = {{102, 14, 1, 100}, {100, 14, 1, 100}, {99, 14, 1, 86},  {102, 14, 0, 98},
+                 {16, 14, 1, 16},   {15, 14, 1, 15},   {10, 14, 1, 10},  {0, 14, 1, 0},
+                 {102, 0, 1, 102},  {58, 16, 1, 50}};
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::integral_list_height(c.height, c.item_height, c.border), c.expected)
+            << c.height << " high, rows of " << c.item_height << ", border " << c.border;
+
+    // The rows are the font's height: 16 here, without a host to say.
+    ASSERT_EQ(platform::list_item_height(), 16);
+    auto list = [this](DWORD style, int height) {
+        return CreateWindow("LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | style, 2, 54, 70, height, top, 18, 1, nullptr);
+    };
+    auto height_of = [](HWND hwnd) {
+        const std::optional<platform::WindowView> view = platform::window_view(hwnd);
+        return view ? view->rect.bottom - view->rect.top : -1;
+    };
+    HWND bordered = list(WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 102);
+    EXPECT_EQ(height_of(bordered), 6 * 16 + 2);
+    EXPECT_EQ(platform::list_box_view(bordered)->item_height, 16);
+    EXPECT_EQ(platform::list_box_view(bordered)->border, 1);
+    HWND plain = list(0, 102);
+    EXPECT_EQ(height_of(plain), 6 * 16);
+    EXPECT_EQ(platform::list_box_view(plain)->border, 0);
+    HWND partial = list(WS_BORDER | LBS_NOINTEGRALHEIGHT, 102);
+    EXPECT_EQ(height_of(partial), 102) << "its rows may show in part";
+    MoveWindow(bordered, 2, 54, 70, 75, TRUE);
+    EXPECT_EQ(height_of(bordered), 4 * 16 + 2) << "cut again when sized";
+    EXPECT_EQ(platform::window_view(bordered)->rect.left, 2) << "in its place";
+    MoveWindow(partial, 2, 54, 70, 75, TRUE);
+    EXPECT_EQ(height_of(partial), 75);
+}
+
+// A drop-down list drops below its field, as high as the box's template
+// height leaves, in whole rows, within the screen.
+TEST_F(Controls, ADropDownListDropsBelowItsFieldInTheHeightItsBoxLeaves) {
+    const RECT screen{0, 0, 1024, 768};
+    struct Case {
+        const char* what;
+        RECT field;
+        int window_height, item_height, border, count;
+        bool integral;
+        RECT expected;
+    } cases[] = {
+        // The data settings' list: 84 high, a field of 22: 62 left, 60 inside
+        // the frame, 4 rows of 14.
+        {"below its field", {209, 208, 391, 230}, 84, 14, 1, 11, true, {209, 230, 391, 230 + 58}},
+        {"its rows in part", {209, 208, 391, 230}, 84, 14, 1, 11, false, {209, 230, 391, 230 + 62}},
+        {"no more rows than entries", {209, 208, 391, 230}, 84, 14, 1, 2, true, {209, 230, 391, 230 + 30}},
+        {"an empty list keeps a row", {209, 208, 391, 230}, 84, 14, 1, 0, true, {209, 230, 391, 230 + 16}},
+        {"a box no higher than its field: one row", {209, 208, 391, 230}, 22, 14, 1, 11, true,
+         {209, 230, 391, 230 + 16}},
+        {"no room below: above", {209, 700, 391, 722}, 84, 14, 1, 11, true, {209, 700 - 58, 391, 700}},
+        {"less room above than below: below", {209, 40, 391, 62}, 300, 14, 1, 40, true, {209, 62, 391, 62 + 268}},
+        {"past the screen's right: kept on it", {900, 208, 1082, 230}, 84, 14, 1, 11, true,
+         {1024 - 182, 230, 1024, 230 + 58}},
+        {"past its left", {-20, 208, 162, 230}, 84, 14, 1, 11, true, {0, 230, 182, 230 + 58}},
+    };
+    for (const Case& c : cases) {
+        const RECT list = platform::combo_list_rect(c.field, c.window_height, c.item_height, c.border, c.count,
+                                                    c.integral, screen);
+        EXPECT_EQ(list.left, c.expected.left) << c.what;
+        EXPECT_EQ(list.top, c.expected.top) << c.what;
+        EXPECT_EQ(list.right, c.expected.right) << c.what;
+        EXPECT_EQ(list.bottom, c.expected.bottom) << c.what;
+    }
+    HWND combo = Child("COMBOBOX", nullptr, WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 3);
+    HWND partial = Child("COMBOBOX", nullptr, WS_VISIBLE | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT, 4);
+    EXPECT_EQ(platform::combo_box_view(combo)->item_height, 16);
+    EXPECT_TRUE(platform::combo_box_view(combo)->integral);
+    EXPECT_FALSE(platform::combo_box_view(partial)->integral);
+}
+
+// Tab is a dialog's key: in a window of the program's own, whose loop
+// does no dialog keys, it moves no focus.
+TEST_F(Controls, TabOutsideADialogMovesNoFocus) {
+    HWND play = Child("BUTTON", "Play", WS_VISIBLE | WS_TABSTOP, 1);
+    HWND stop = Child("BUTTON", "Stop", WS_VISIBLE | WS_TABSTOP, 2);
+    ASSERT_TRUE(play && stop);
+    SetFocus(play);
+    EXPECT_FALSE(platform::press_key(play, platform::DialogKey::Tab));
+    EXPECT_FALSE(platform::press_key(top, platform::DialogKey::ShiftTab));
+    Pump();
+    EXPECT_EQ(GetFocus(), play);
 }
 
 TEST_F(Controls, StaticTextKeepsItsAlignment) {

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -21,6 +22,7 @@
 
 #include "app/reset.h"
 #include "dialogs/data_settings_dialog.h"
+#include "platform/controls/list_box.h"
 #include "platform/host.h"
 #include "platform/module.h"
 #include "platform/window_view.h"
@@ -140,6 +142,38 @@ TEST_F(QtComboBox, AMousePressOpensTheListAndAClickOnAnEntryIsTheUsersChoice) {
          }});
     EXPECT_EQ(bPackingFormat, 3);
     EXPECT_EQ(bDataSaved, 0) << "the pick counted as an edit";
+}
+
+// The list drops below its field, as wide, within the height the template
+// gives the box (field and list), in whole rows, with a scroll bar for the
+// entries that do not fit; never over its field with every entry.
+TEST_F(QtComboBox, TheListDropsBelowItsFieldInTheHeightOfItsTemplate) {
+    Run({[] { QTest::mouseClick(Combo(), Qt::LeftButton); },
+         [] {
+             ASSERT_TRUE(PopupShown());
+             QComboBox* combo = Combo();
+             const QRect list = combo->view()->window()->geometry();
+             const QPoint field = combo->mapToGlobal(QPoint(0, 0));
+             EXPECT_EQ(list.top(), field.y() + combo->height()) << "below its field";
+             EXPECT_EQ(list.left(), field.x());
+             EXPECT_EQ(list.width(), combo->width());
+             const std::optional<platform::WindowView> box = platform::window_view(GetDlgItem(Dialog(), IDC_DATAFORMAT));
+             ASSERT_TRUE(box);
+             const int room = box->rect.bottom - box->rect.top - combo->height();
+             const int row = platform::list_item_height();
+             EXPECT_LE(list.height(), room) << "within the template's height";
+             EXPECT_GT(list.height(), room - row) << "as much of it as whole rows take";
+             QAbstractItemView* view = combo->view();
+             EXPECT_EQ(view->visualRect(view->model()->index(0, 0)).height(), row);
+             EXPECT_EQ(view->viewport()->height() % row, 0) << "whole rows";
+             EXPECT_LT(view->viewport()->height() / row, PACKINGFORMATS);
+             EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+             QTest::keyClick(view, Qt::Key_Escape);
+         },
+         [] {
+             EXPECT_FALSE(PopupShown());
+             Button("Cancel")->click();
+         }});
 }
 
 TEST_F(QtComboBox, AltDownOpensTheListAndEnterThereChoosesWithoutPressingOk) {

@@ -284,6 +284,13 @@ TEST_F(QtDialogs, ADialogIsARealWindowOverItsOwnerWithItsControlsInDialogUnits) 
                      EXPECT_EQ(shown->width(), expected.width());
                      EXPECT_LT(shown->height(), expected.height())
                          << "one line; the list drops down";
+                 } else if (std::string(item.className) == "LISTBOX") {
+                     // Cut to the whole rows of the font's height, in its border.
+                     EXPECT_EQ(shown->geometry(),
+                               QRect(expected.topLeft(),
+                                     QSize(expected.width(), platform::integral_list_height(
+                                                                 expected.height(), by, 1))));
+                     EXPECT_LT(shown->height(), expected.height()) << "the template's height holds part of a row";
                  } else {
                      EXPECT_EQ(shown->geometry(), expected);
                  }

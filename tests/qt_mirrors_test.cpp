@@ -14,11 +14,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <string>
 
 #include "platform/controls/button.h"
+#include "platform/controls/list_box.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/host.h"
 #include "platform/spy.h"
@@ -81,6 +84,54 @@ class QtMirrors : public corvane_test::QtFixture {
     HWND top = 0;
     WORD last_id = 10;
 };
+
+// A list shows whole rows of the core's height in its black frame, and a
+// name wider than the list is cut at its edge, with no ellipsis.
+TEST_F(QtMirrors, AListShowsWholeRowsInItsFrameAndCutsALongName) {
+    HWND list = CreateWindow("LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 20, 30,
+                             120, 102, top, 18, 1, nullptr);
+    const int row = platform::list_item_height();
+    for (const char* name : {"AN ENTRY FAR TOO LONG FOR ITS LIST.VOC", "B.VOC", "C.VOC", "D.VOC", "E.VOC",
+                             "F.VOC", "G.VOC", "H.VOC", "I.VOC", "J.VOC"})
+        SendMessage(list, LB_ADDSTRING, 0, MAKELPSTR(name));
+    Pump();
+    auto* shown = WidgetOf<QListWidget>(list);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->height(), platform::integral_list_height(102, row, 1));
+    EXPECT_EQ(shown->viewport()->height() % row, 0) << "whole rows";
+    EXPECT_EQ(shown->visualItemRect(shown->item(0)).height(), row);
+    EXPECT_EQ(shown->textElideMode(), Qt::ElideNone);
+    const QImage image = Grab(shown);
+    auto at = [&](int x, int y) { return image.pixelColor(x, y).rgb() & 0xFFFFFF; };
+    const int w = image.width(), h = image.height();
+    for (QPoint edge : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 3, 0), QPoint(w / 3, h - 1)})
+        EXPECT_EQ(at(edge.x(), edge.y()), 0x000000u) << "the frame at " << edge.x() << "," << edge.y();
+    // The long name's letters reach the viewport's right edge.
+    const QRect first = shown->visualItemRect(shown->item(0)).translated(shown->viewport()->pos());
+    bool inked = false;
+    for (int x = first.right() - 2; x <= first.right(); ++x)
+        for (int y = first.top(); y < first.top() + first.height() / 2; ++y) inked = inked || qGray(at(x, y)) < 128;
+    EXPECT_TRUE(inked) << "cut at the edge, not an ellipsis before it";
+}
+
+// Tab is the dialog manager's key: in a window that is no dialog it moves
+// no focus, Qt's as little as the core's.
+TEST_F(QtMirrors, TabOutsideADialogMovesNoFocus) {
+    HWND play = Child("BUTTON", "Play", WS_TABSTOP, 10, 10, 60);
+    HWND stop = Child("BUTTON", "Stop", WS_TABSTOP, 80, 10, 60);
+    SetFocus(play);
+    Pump();
+    auto* button = WidgetOf<QPushButton>(play);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->focusPolicy() & Qt::TabFocus) << "Qt's chain of focus takes no control";
+    EXPECT_TRUE(button->focusPolicy() & Qt::ClickFocus);
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        QTest::keyClick(button, Qt::Key_Tab, modifiers);
+        Pump();
+        EXPECT_EQ(GetFocus(), play);
+        EXPECT_NE(QApplication::focusWidget(), WidgetOf<QPushButton>(stop));
+    }
+}
 
 TEST_F(QtMirrors, AnEditKeepsWhatItsCoreKeepsOfTheTyping) {
     const QString e_acute = QString::fromUtf8("\xC3\xA9");

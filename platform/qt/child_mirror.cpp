@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 #include "platform/dialog_input.h"
 #include "platform/screen_text.h"
@@ -20,7 +21,11 @@ namespace {
 
 // A click that puts Qt's focus into a control makes it the core's focus
 // too (posted, like all input).  Focus the core gave comes back here with
-// another reason and is not reported again.
+// another reason and is not reported again.  Tab and Shift+Tab are the
+// core's to act on (press_key), which moves the focus in a dialog only:
+// the program's own loop does no dialog keys, so in its main window they
+// do nothing, as in Windows 3.0.  In a dialog the dialog's filter, on the
+// application, has them first.
 class FocusReport : public QObject {
   public:
     FocusReport(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
@@ -31,6 +36,14 @@ class FocusReport : public QObject {
     // screen reader's SetFocus is Qt's setFocus with no reason of its own:
     // focus given so that the core has not given goes to the core too.
     bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool shifted = static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier;
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                press_key(hwnd_, key == Qt::Key_Backtab || shifted ? DialogKey::ShiftTab : DialogKey::Tab);
+                return true;
+            }
+        }
         const bool pressed = event->type() == QEvent::MouseButtonPress;
         const Qt::FocusReason reason = event->type() == QEvent::FocusIn
                                            ? static_cast<QFocusEvent*>(event)->reason()
@@ -66,6 +79,9 @@ QString label_text(const std::string& text) {
 
 ChildMirror::ChildMirror(HWND hwnd, QWidget* widget) : hwnd_(hwnd), widget_(widget) {
     widget->setProperty(kWindowProperty, static_cast<unsigned>(hwnd));
+    // Qt's chain of focus never takes a control by Tab (see FocusReport);
+    // a click and the core still give it the focus.
+    widget->setFocusPolicy(static_cast<Qt::FocusPolicy>(widget->focusPolicy() & ~Qt::TabFocus));
     auto* report = new FocusReport(hwnd, widget);
     widget->installEventFilter(report);
     // A list's clicks land on its viewport.

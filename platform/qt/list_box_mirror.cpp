@@ -2,19 +2,47 @@
 // core's.  A click on an entry (the press, as in Windows), a double-click
 // and the arrow keys go to the core, which selects and tells the parent.
 // A vertical scroll bar shows when the style asks for one and there are
-// more entries than fit.
+// more entries than fit.  Rows are as high as the core has them (its
+// height is cut to whole rows), an entry wider than the list is cut at
+// its edge, as Windows cuts it, with no ellipsis, and WS_BORDER is a black
+// line of one window pixel on the screen's pixels (screen_pixels.h).
 
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QTimer>
 
 #include "platform/controls/list_box.h"
 #include "platform/dialog_input.h"
+#include "screen_pixels.h"
 #include "window_mirror.h"
 
 namespace platform {
 namespace {
+
+// A list inside a frame of its own drawing: Qt's frame keeps the room
+// (its width is the core's border), the drawing is this one's.
+class FramedList : public QListWidget {
+  public:
+    FramedList(QWidget* parent, int border) : QListWidget(parent) {
+        setFrameStyle(border > 0 ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+        setLineWidth(border);
+        setMidLineWidth(0);
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::Paint) return QListWidget::event(event);
+        // The frame is all there is to draw here: the rows and the scroll
+        // bar are widgets of their own inside it.
+        if (frameWidth() > 0) {
+            QPainter painter(this);
+            draw_screen_frame(painter, *this, rect(), Qt::black);
+        }
+        return true;
+    }
+};
 
 class ListBoxMirror : public ChildMirror {
   public:
@@ -74,6 +102,8 @@ class ListBoxMirror : public ChildMirror {
         if (!same) {
             list_->clear();
             list_->addItems(items);
+            // Only the height counts: a row is as wide as the list.
+            for (int i = 0; i < list_->count(); ++i) list_->item(i)->setSizeHint(QSize(1, state->item_height));
         }
         if (state->selection >= 0 && state->selection < list_->count()) {
             list_->setCurrentRow(state->selection, QItemSelectionModel::ClearAndSelect);
@@ -94,14 +124,14 @@ class ListBoxMirror : public ChildMirror {
 
 std::unique_ptr<ChildMirror> make_list_box_mirror(HWND hwnd, QWidget* parent,
                                                   const MirrorServices&) {
-    auto* list = new QListWidget(parent);
     const DWORD style = window_view(hwnd).value_or(WindowView{}).style;
+    auto* list = new FramedList(parent, list_box_view(hwnd).value_or(ListBoxView{}).border);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setUniformItemSizes(true);
+    list->setTextElideMode(Qt::ElideNone);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(style & WS_VSCROLL ? Qt::ScrollBarAsNeeded
                                                         : Qt::ScrollBarAlwaysOff);
-    if (!(style & WS_BORDER)) list->setFrameShape(QFrame::NoFrame);
     return std::make_unique<ListBoxMirror>(hwnd, list);
 }
 

@@ -1,7 +1,8 @@
 // "LISTBOX": a list of strings, not sorted unless LBS_SORT, with one
 // selected entry or none.  A click or double-click (from the host's input)
 // selects the entry and, with LBS_NOTIFY, tells the parent with
-// LBN_SELCHANGE and LBN_DBLCLK.
+// LBN_SELCHANGE and LBN_DBLCLK.  Unless LBS_NOINTEGRALHEIGHT its height is
+// cut to whole rows when it is made and whenever it is sized.
 
 #include "platform/controls/list_box.h"
 
@@ -10,6 +11,8 @@
 #include <strings.h>
 
 #include "../string_params.h"
+#include "platform/host.h"
+#include "platform/surface.h"
 #include "string_list.h"
 
 namespace platform {
@@ -35,9 +38,26 @@ LRESULT add_string(HWND hwnd, ListBoxState& state, const char* text) {
     return static_cast<LRESULT>(at);
 }
 
+int border_of(DWORD style) {
+    return (style & WS_BORDER) ? 1 : 0;
+}
+
+// A list's height cut to its whole rows; the resize this makes comes back
+// here at its height already.
+void fit_whole_rows(HWND hwnd) {
+    const Window* window = find_window(hwnd);
+    if (!window || (window->style & LBS_NOINTEGRALHEIGHT)) return;
+    const int height = integral_list_height(window->height, list_item_height(), border_of(window->style));
+    if (height != window->height) MoveWindow(hwnd, window->x, window->y, window->width, height, TRUE);
+}
+
 LRESULT list_box_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ListBoxState* state = control_state<ListBoxState>(hwnd);
     if (!state) return 0;
+    if (message == WM_CREATE || message == WM_SIZE) {
+        fit_whole_rows(hwnd);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
     const bool notify = (find_window(hwnd)->style & LBS_NOTIFY) != 0;
     LRESULT result = 0;
     if (answer_string_list(hwnd, *state, kListBoxMessages, message, wParam, result)) return result;
@@ -77,7 +97,21 @@ SystemClassSpec list_box_class() {
 std::optional<ListBoxView> list_box_view(HWND hwnd) {
     const ListBoxState* state = control_state<ListBoxState>(hwnd);
     if (!state) return std::nullopt;
-    return ListBoxView{state->items, state->selection};
+    return ListBoxView{state->items, state->selection, list_item_height(),
+                       border_of(find_window(hwnd)->style)};
+}
+
+int list_item_height() {
+    Host* h = host();
+    const std::optional<FontMetrics> font = h ? h->dialog_font_metrics() : std::nullopt;
+    return std::max(font.value_or(default_font_metrics()).height, 1);
+}
+
+int integral_list_height(int height, int item_height, int border) {
+    if (item_height <= 0) return height;
+    const int rows = (height - 2 * border) / item_height;
+    if (rows < 1) return height;
+    return rows * item_height + 2 * border;
 }
 
 }  // namespace platform

@@ -1,0 +1,26 @@
+// Lines on the screen's own pixels.  At a fractional scale a widget's edge
+// can fall inside a screen pixel, which a line drawn in the window's
+// pixels then misses, or half fills next door: the group boxes and the
+// file list lost edges at 1.5.  A window pixel here covers the screen
+// pixels its span rounds to, as the backing store clips the widget, so a
+// frame on them is whole at any scale.  Main thread only.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+namespace platform {
+
+// The part of `widget` that covers the screen pixels of its window pixels
+// `rect`, in the widget's coordinates, for QPainter::fillRect.
+QRectF screen_pixels(const QWidget& widget, const QRect& rect);
+
+// A frame one window pixel wide just inside `rect`, each edge on the
+// screen pixels of its window pixels.
+void draw_screen_frame(QPainter& painter, const QWidget& widget, const QRect& rect, const QColor& colour);
+
+}  // namespace platform
