@@ -17,6 +17,7 @@
 
 #include "platform/controls/button.h"
 #include "platform/input.h"
+#include "screen_pixels.h"
 #include "window_mirror.h"
 
 namespace platform {
@@ -112,6 +113,7 @@ class ButtonMirror : public ChildMirror {
 
 // A group box: a black frame with its title on the top line.  It takes no
 // input and lies under the controls it encloses, which are its siblings.
+// The frame lies on the screen's pixels, so every edge shows at any scale.
 class GroupFrame : public QWidget {
   public:
     using QWidget::QWidget;
@@ -126,7 +128,7 @@ class GroupFrame : public QWidget {
         const QFontMetrics metrics(font());
         const int line = metrics.height() / 2;
         p.setPen(Qt::black);
-        p.drawRect(0, line, width() - 1, height() - 1 - line);
+        draw_screen_frame(p, *this, QRect(0, line, width(), height() - line), p.pen().color());
         if (title_.isEmpty()) return;
         const QRect text(metrics.averageCharWidth(), 0, metrics.horizontalAdvance(title_) + 2,
                          metrics.height());

@@ -3,8 +3,10 @@
 # (Xvfb, no window manager), started with a voice file: the graph fills
 # the client area, its lines in black and white only (no greys from a
 # picture stretched to the screen), the drawn text at the
-# screen's pixels rather than the window's pixels repeated, and the About
-# box's icon whole, every pixel of its picture at the scale.
+# screen's pixels rather than the window's pixels repeated, every edge of
+# the file dialog's group box and list on the screen (at a fractional
+# scale a line in the window's pixels fell between the screen's), and the
+# About box's icon whole, every pixel of its picture at the scale.
 #
 # The Qt host's inventory gives places in the window's pixels; the
 # screenshots, kept in OUT_DIR, are in the screen's.
@@ -93,6 +95,59 @@ if [[ $scale == 2 ]]; then
     echo "$differ pixels of the caption differ from its pixels doubled"
 fi
 
+echo "== the file dialog's frames, every edge"
+xdotool windowfocus --sync "$window"
+xdotool key alt+f
+wait_for "$inventory" '^popup "&File" '
+xdotool key o
+wait_for "$inventory" '^window [0-9]+ "Open/Save Voice File" .* visible$'
+wait_for "$inventory" '^listitem 18 '
+# A screen pixel of the window's coordinate V, as the widgets are placed.
+on_screen() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", int(v * s + 0.5) }'; }
+# Whether an edge of a frame is dark all along its middle half on the
+# screen: FILE, the frame's X Y W H (the window's pixels), the edge.  The
+# edge is looked for on the screen pixels of its window pixel, and the one
+# on either side.
+edge_whole() {
+    local x=$2 y=$3 w=$4 h=$5 at from to strip
+    case $6 in
+        left | right)
+            at=$x
+            [[ $6 == right ]] && at=$((x + w - 1))
+            from=$(on_screen $((y + h / 4))) to=$(on_screen $((y + 3 * h / 4)))
+            strip=$(dark_profile_of "$1" $(($(on_screen "$at") - 1)) "$from" \
+                $(($(on_screen $((at + 1))) - $(on_screen "$at") + 2)) $((to - from)) rows)
+            ;;
+        top | bottom)
+            at=$y
+            [[ $6 == bottom ]] && at=$((y + h - 1))
+            from=$(on_screen $((x + w / 4))) to=$(on_screen $((x + 3 * w / 4)))
+            strip=$(dark_profile_of "$1" "$from" $(($(on_screen "$at") - 1)) $((to - from)) \
+                $(($(on_screen $((at + 1))) - $(on_screen "$at") + 2)))
+            ;;
+    esac
+    [[ -n $strip && $strip != *0* ]]
+}
+read -r gx gy gw gh < <(child_place "$inventory" BUTTON 19)
+read -r lx ly lw lh < <(child_place "$inventory" LISTBOX 18)
+[[ -n ${gh:-} && -n ${lh:-} ]] || fail "no group box or file list in the inventory"
+shot=$out_dir/scale_${scale}_file_dialog.png
+for _ in $(seq 50); do
+    import -window root "$shot"
+    edge_whole "$shot" "$lx" "$ly" "$lw" "$lh" bottom && edge_whole "$shot" "$gx" "$gy" "$gw" "$gh" bottom && break
+    sleep 0.1
+done
+# The group box's top line lies half a line down, broken by its title.
+for edge in left right bottom; do
+    edge_whole "$shot" "$gx" "$gy" "$gw" "$gh" "$edge" || fail "the group box has no $edge edge on the screen"
+done
+for edge in left top right bottom; do
+    edge_whole "$shot" "$lx" "$ly" "$lw" "$lh" "$edge" || fail "the file list has no $edge edge on the screen"
+done
+echo "the group box's and the file list's edges whole"
+xdotool key Escape
+for _ in $(seq 100); do grep -qE '^window [0-9]+ "Open/Save Voice File" ' "$inventory" || break; sleep 0.1; done
+
 echo "== the About box's icon, whole"
 xdotool windowfocus --sync "$window"
 xdotool key alt+a
@@ -105,7 +160,17 @@ read -r ix iy iw ih < <(child_place "$inventory" STATIC 104)
 # Every cyan pixel of the picture (its body) shows, repeated to the scale.
 picture_cyan=$(sed -n 's/^ *"\([ .wctgsr]\{32\}\)",$/\1/p' "$here/../../resources/vanto.xpm" | tr -cd c | wc -c)
 ((picture_cyan > 100)) || fail "the picture has $picture_cyan cyan pixels"
-due=$(awk -v n="$picture_cyan" -v s="$scale" 'BEGIN { printf "%d", n * s * s }')
+# Screen pixel d of the 32 x 32 picture shown round(32 x scale) wide shows
+# its pixel d / scale, rounded down: at 2 each pixel is 2 x 2, at 1.5 the
+# even rows and columns are two pixels wide and the odd ones one.
+due=$(sed -n 's/^ *"\([ .wctgsr]\{32\}\)",$/\1/p' "$here/../../resources/vanto.xpm" | awk -v s="$scale" '
+    function cover(i,   d, n, shown) {
+        shown = int(32 * s + 0.5)
+        for (d = 0; d < shown; ++d) if (int(d * 32 / shown) == i) ++n
+        return n
+    }
+    { for (x = 1; x <= 32; ++x) if (substr($0, x, 1) == "c") due += cover(x - 1) * cover(NR - 1) }
+    END { print due }')
 box=$(px 48)
 shot=$out_dir/scale_${scale}_about.png
 for _ in $(seq 50); do
@@ -117,7 +182,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 ((cyan == due)) || fail "$cyan cyan pixels of the icon on the screen, $due due ($picture_cyan in the picture)"
-echo "the icon shows all $cyan cyan pixels ($picture_cyan x $scale x $scale)"
+echo "the icon shows all $cyan cyan pixels ($picture_cyan at $scale)"
 xdotool key Return
 kill "$program_pid"
 echo "PASS: the program at scale $scale, on $DISPLAY; screenshots in $out_dir"
