@@ -231,10 +231,11 @@ TEST_F(QtMirrors, AStaticWrapsItsWordsToItsWidth) {
         EXPECT_EQ(U8(lines.join(u' ')), text);
         EXPECT_EQ(lines.size() > 1, c.wraps) << shown->text().toStdString();
         EXPECT_FALSE(shown->wordWrap()) << "the core's lines, not Qt's";
-        if (c.wraps)
+        if (c.wraps) {
             for (const QString& line : lines)
                 EXPECT_LE(shown->fontMetrics().horizontalAdvance(line), shown->contentsRect().width())
                     << line.toStdString();
+        }
         MoveWindow(label, 0, 0, shown->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + 4,
                    80, TRUE);
         Pump();

@@ -261,9 +261,12 @@ TEST_F(QtScrollBar, TheBarIsDrawnAsWindowsDrawsOneWithItsPartsWhereTheCorePutsTh
         auto at = [&](int x, int y) { return image.pixelColor(x, y).rgb() & 0xFFFFFF; };
         const QRgb grey = 0xC0C0C0, black = 0x000000, white = 0xFFFFFF;
         // The trough, before and after the thumb.
-        if (!parts.page_up.empty()) EXPECT_EQ(at((parts.page_up.begin + parts.page_up.end) / 2, mid), grey);
-        if (!parts.page_down.empty())
+        if (!parts.page_up.empty()) {
+            EXPECT_EQ(at((parts.page_up.begin + parts.page_up.end) / 2, mid), grey);
+        }
+        if (!parts.page_down.empty()) {
             EXPECT_EQ(at((parts.page_down.begin + parts.page_down.end) / 2, mid), grey);
+        }
         // The thumb box: a black border, raised inside it, a grey face.
         EXPECT_EQ(at(parts.thumb->begin, mid), black);
         EXPECT_EQ(at(parts.thumb->end - 1, mid), black);
