@@ -403,7 +403,9 @@ class DrawnFrame : public QObject {
     bool move_ended_by_click_ = false;
     bool swallow_release_ = false;
     std::optional<QPoint> pressed_at_;  // a press on the caption, under Wayland
-    QPointer<QMenu> menu_;
+    // Held as the widget it is, not as a QMenu: the filter still sees the
+    // menu's own events while ~QWidget runs, when it is no QMenu any more.
+    QPointer<QWidget> menu_;
     bool opened_by_click_ = false;
     quint64 menu_press_time_ = 0;  // the event time of the press that opened it
     bool alt_down_ = false;
