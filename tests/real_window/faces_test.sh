@@ -50,16 +50,8 @@ start_window_manager
 cd "$work"
 # A voice block of 2000 samples at time constant 255, the fastest rate a
 # file can state: 1000000 / (256 - 255) Hz.
-{
-    printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11'
-    printf '\x01\xd2\x07\x00\xff\x00'
-    head -c 2000 /dev/zero | tr '\0' '\200'
-    printf '\x00'
-} >fast.voc
-CORVANE_QT_INVENTORY=$inventory "$program" fast.voc >"$work/program.log" 2>&1 &
-program_pid=$!
-main_window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' | head -1) ||
-    fail "no window titled Corvane appeared"
+flat_voice 255 >fast.voc
+start_program fast.voc
 wait_for "$inventory" '^child STATIC "1000000" 6 .* visible'
 
 echo "== the fastest rate, whole"

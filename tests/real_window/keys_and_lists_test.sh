@@ -42,18 +42,9 @@ after_key() {
 
 start_window_manager
 cd "$work"
-voice() {
-    printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11'
-    printf '\x01\xd2\x07\x00\x83\x00'
-    head -c 2000 /dev/zero | tr '\0' '\200'
-    printf '\x00'
-}
 long=AMMMMMMMMMMMMMMMMMMMMMMMMM.VOC
-for name in "$long" B.VOC C.VOC D.VOC E.VOC F.VOC G.VOC H.VOC I.VOC J.VOC K.VOC; do voice >"$name"; done
-CORVANE_QT_INVENTORY=$inventory "$program" B.VOC >"$work/program.log" 2>&1 &
-program_pid=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' >/dev/null ||
-    fail "no window titled Corvane appeared"
+for name in "$long" B.VOC C.VOC D.VOC E.VOC F.VOC G.VOC H.VOC I.VOC J.VOC K.VOC; do flat_voice 131 >"$name"; done
+start_program B.VOC
 wait_for "$inventory" '^child STATIC "8000" 6 .* visible'
 
 echo "== Tab in the main window moves no focus"

@@ -114,16 +114,8 @@ start_window_manager
 
 cd "$work"
 # A voice of 2000 samples at 8000 Hz.
-{
-    printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11'
-    printf '\x01\xd2\x07\x00\x83\x00'
-    head -c 2000 /dev/zero | tr '\0' '\200'
-    printf '\x00'
-} >take.voc
-CORVANE_QT_INVENTORY=$inventory "$program" take.voc >"$work/program.log" 2>&1 &
-program_pid=$!
-main_window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' | head -1) ||
-    fail "no window titled Corvane appeared"
+flat_voice 131 >take.voc
+start_program take.voc
 wait_for "$inventory" '^child BUTTON "Record" 3 .* visible enabled$'
 wait_active "$main_window" "the main window"
 main_hwnd=$(grep -E '^window [0-9]+ "Corvane" ' "$inventory" | head -1 | awk '{print $2}')

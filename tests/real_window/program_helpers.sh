@@ -65,3 +65,22 @@ wait_end() {
     for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
     return 1
 }
+# A voice file of 2000 mid-line samples in one voice block of time
+# constant TC (131 is 8000 Hz, 255 the fastest rate a file can state) on
+# standard output.
+flat_voice() {
+    printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11'
+    printf '\x01\xd2\x07\x00'
+    printf "\\x$(printf %02x "$1")\\x00"
+    head -c 2000 /dev/zero | tr '\0' '\200'
+    printf '\x00'
+}
+# Starts the program ($program) with ARGS, its inventory in $inventory and
+# its output in program.log, and waits for its window: sets program_pid and
+# main_window.
+start_program() {
+    CORVANE_QT_INVENTORY=$inventory "$program" "$@" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    main_window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' | head -1) ||
+        fail "no window titled Corvane appeared"
+}

@@ -47,16 +47,8 @@ thumb_on_screen() {
 
 start_window_manager
 cd "$work"
-{
-    printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11'
-    printf '\x01\xd2\x07\x00\x83\x00'
-    head -c 2000 /dev/zero | tr '\0' '\200'
-    printf '\x00'
-} >voice.voc
-CORVANE_QT_INVENTORY=$inventory "$program" voice.voc >"$work/program.log" 2>&1 &
-program_pid=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' >/dev/null ||
-    fail "no window titled Corvane appeared"
+flat_voice 131 >voice.voc
+start_program voice.voc
 wait_for "$inventory" '^child SCROLLBAR "" 5 .* visible enabled'
 wait_thumb 131
 read -r x y w h < <(child_place "$inventory" SCROLLBAR 5)

@@ -53,16 +53,8 @@ fi
 
 start_window_manager
 cd "$work"
-{
-    printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11'
-    printf '\x01\xd2\x07\x00\xff\x00'
-    head -c 2000 /dev/zero | tr '\0' '\200'
-    printf '\x00'
-} >fast.voc
-CORVANE_QT_INVENTORY=$inventory "$program" fast.voc >"$work/program.log" 2>&1 &
-program_pid=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' >/dev/null ||
-    fail "no window titled Corvane appeared"
+flat_voice 255 >fast.voc
+start_program fast.voc
 wait_for "$inventory" '^child STATIC "1000000" 6 .* visible'
 
 echo "== the rate, clear of its label"
