@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/controls/button.h"
+#include "core_push_button.h"
 #include "platform/input.h"
 #include "screen_pixels.h"
 #include "window_mirror.h"
@@ -38,23 +39,6 @@ class CoreCheckedCheckBox : public QCheckBox {
 
   protected:
     void nextCheckState() override {}
-};
-
-// A push button that never clicks itself on Enter, as Qt's default and
-// autoDefault buttons do: the key goes on to the window (in a dialog the
-// core's dialog manager has it already).  Its default frame is only shown.
-class CorePushButton : public QPushButton {
-  public:
-    using QPushButton::QPushButton;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->ignore();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
 };
 
 // Dialog templates give a radio button or a check box room for a small

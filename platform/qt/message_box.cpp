@@ -22,7 +22,9 @@
 #include <optional>
 
 #include "dialog_mirror.h"
+#include "core_push_button.h"
 #include "drawn_frame.h"
+#include "screen_pixels.h"
 #include "win16/user.h"
 
 namespace platform {
@@ -42,12 +44,11 @@ void paint_black_on_white(QWidget* widget) {
     widget->setAutoFillBackground(true);
 }
 
-// A push button that never clicks itself on Enter (the core's layout
-// answers it) and, while it carries the default frame, shows it as Windows
-// does: a dark frame two pixels wide round the button.
-class BoxButton : public QPushButton {
+// A push button of the core's that, while it carries the default frame,
+// shows it as Windows does: a dark frame two pixels wide round the button.
+class BoxButton : public CorePushButton {
   public:
-    using QPushButton::QPushButton;
+    using CorePushButton::CorePushButton;
 
     void set_framed(bool framed) {
         if (framed == framed_) return;
@@ -57,13 +58,6 @@ class BoxButton : public QPushButton {
     }
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->ignore();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
     void paintEvent(QPaintEvent* event) override {
         QPushButton::paintEvent(event);
         if (!framed_) return;
@@ -85,13 +79,8 @@ class IconView : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
-        const qreal scale = devicePixelRatioF();
-        const QSize size(qRound(picture_.width() * scale), qRound(picture_.height() * scale));
-        if (shown_.size() != size) {
-            shown_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            shown_.setDevicePixelRatio(scale);
-        }
-        QPainter(this).drawImage(0, 0, shown_);
+        QPainter painter(this);
+        draw_icon_picture(painter, *this, picture_, shown_);
     }
 
   private:

@@ -37,4 +37,14 @@ void draw_screen_frame(QPainter& painter, const QWidget& widget, const QRect& re
         painter.fillRect(screen_pixels(widget, edge), colour);
 }
 
+void draw_icon_picture(QPainter& painter, const QWidget& widget, const QImage& picture, QImage& shown) {
+    const qreal scale = widget.devicePixelRatioF();
+    const QSize size(qRound(picture.width() * scale), qRound(picture.height() * scale));
+    if (shown.size() != size) {
+        shown = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        shown.setDevicePixelRatio(scale);
+    }
+    painter.drawImage(0, 0, shown);
+}
+
 }  // namespace platform

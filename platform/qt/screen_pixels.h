@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QRectF>
 
@@ -22,5 +23,11 @@ QRectF screen_pixels(const QWidget& widget, const QRect& rect);
 // A frame one window pixel wide just inside `rect`, each edge on the
 // screen pixels of its window pixels.
 void draw_screen_frame(QPainter& painter, const QWidget& widget, const QRect& rect, const QColor& colour);
+
+// An icon's picture at the widget's top left at its own size: at a scale
+// its pixels are repeated to the screen's, never blended, so it stays as
+// sharp as it was drawn.  `shown` keeps the repeated picture from one
+// paint to the next.
+void draw_icon_picture(QPainter& painter, const QWidget& widget, const QImage& picture, QImage& shown);
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 #include "platform/controls/static_text.h"
 #include "platform/window_view.h"
+#include "screen_pixels.h"
 #include "window_mirror.h"
 
 namespace platform {
@@ -45,13 +46,8 @@ class StaticLabel : public QLabel {
             QLabel::paintEvent(event);
             return;
         }
-        const qreal scale = devicePixelRatioF();
-        const QSize size(qRound(picture_.width() * scale), qRound(picture_.height() * scale));
-        if (shown_.size() != size) {
-            shown_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            shown_.setDevicePixelRatio(scale);
-        }
-        QPainter(this).drawImage(0, 0, shown_);
+        QPainter painter(this);
+        draw_icon_picture(painter, *this, picture_, shown_);
     }
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
