@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's answers to the user's own answers, on a real X server
-# (Xvfb) with a private sound server, driven with xdotool:
+# (Xvfb) with a window manager (openbox) and a private sound server, driven
+# with xdotool:
 #   - File > Exit with a voice playing and unsaved, the question answered
 #     Cancel: the voice goes on playing at the speaker, the program runs;
 #   - File > Save As into sub/ onto the existing sub/take.voc with ".SND"
@@ -26,9 +27,11 @@ program=$(realpath "${1:?usage: session_answers_test.sh PROGRAM OUT_DIR}")
 out_dir=${2:?}
 here=$(dirname "${BASH_SOURCE[0]}")
 
-tools=(xdotool import sox parec)
-pid_vars="program_pid capture_pid sound_server_pid"
+tools=(xdotool import sox parec openbox xprop)
+pid_vars="program_pid capture_pid wm_pid sound_server_pid"
 source "$here/program_session.sh"
+# Under a window manager, as users run it.
+start_window_manager
 
 # The RMS of a capture of signed 16-bit samples, 0 to 32768.
 rms() { sox -t raw -e signed -b 16 -c 1 -r 48000 "$1" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3 * 32768}'; }
