@@ -30,6 +30,13 @@ namespace platform {
 struct QtHost::Impl {
     explicit Impl(const char* program_name) : name(program_name), app(argc, argv) {
         QApplication::setQuitOnLastWindowClosed(false);
+        // The menu bar is the window's own, drawn in it as Windows draws
+        // one, never a desktop's global menu.  Asking the desktop for one
+        // would also connect to the session bus at the first window, or,
+        // with none, fork a bus launcher from a process whose threads run
+        // already (the card's, Qt's), where the child can hang before it
+        // execs and the window never comes.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         use_system_colours();
         install_screen_reader_support();
         services.client_resized = [this](HWND hwnd, QSize size) { pending_resizes[hwnd] = size; };

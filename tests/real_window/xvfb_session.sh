@@ -14,9 +14,10 @@ done
 work=$(mktemp -d)
 mkdir -m 700 "$work/runtime"
 xvfb_pid=
+session_bus_pid=
 cleanup() {
     local name
-    for name in $pid_vars xvfb_pid; do
+    for name in $pid_vars xvfb_pid session_bus_pid; do
         [[ -n ${!name:-} ]] && kill "${!name}" 2>/dev/null || true
     done
     wait 2>/dev/null || true
@@ -32,6 +33,38 @@ fail() {
     done
     exit 1
 }
+
+# A desktop session has a message bus.  Without one, Qt's accessibility
+# bridge forks a bus launcher at each start, from a process whose threads
+# run already; under the sanitizers that child can hang before it execs,
+# and the window never comes.  A private bus that starts no services
+# stands in for the session's (a screen reader's test brings its own).
+if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
+    command -v dbus-daemon >/dev/null || { echo "FAIL: dbus-daemon is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
+    cat >"$work/session_bus.conf" <<BUS
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$work/session_bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+BUS
+    dbus-daemon --config-file="$work/session_bus.conf" --nofork --nopidfile >"$work/session_bus.log" 2>&1 &
+    session_bus_pid=$!
+    for _ in $(seq 100); do
+        [[ -S $work/session_bus ]] && break
+        kill -0 "$session_bus_pid" 2>/dev/null || fail "the session bus did not start"
+        sleep 0.05
+    done
+    [[ -S $work/session_bus ]] || fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/session_bus
+fi
 
 # Xvfb picks a display number nobody uses and tells it on a descriptor, so
 # tests running side by side never race for one.
