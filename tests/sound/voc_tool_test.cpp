@@ -20,13 +20,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
 #include <limits>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -282,33 +282,55 @@ std::vector<float> CardFrames(const Bytes& file, int rate, std::size_t frames) {
     return out;
 }
 
+// The seconds of the "played: S s" line, -1 without one.
 double PlayedSeconds(const std::string& out) {
-    std::smatch m;
-    static const std::regex played(R"(^played: ([0-9.]+) s)", std::regex::multiline);
-    if (!std::regex_search(out, m, played)) return -1;
-    return std::stod(m[1]);
+    for (const std::string& text : Lines(out)) {
+        double seconds = 0;
+        char unit[2] = {};
+        if (std::sscanf(text.c_str(), "played: %lf %1s", &seconds, unit) == 2 && unit[0] == 's') return seconds;
+    }
+    return -1;
+}
+
+// A block line of info's output, "  offset N: type T ...": its offset and type.
+struct BlockLine {
+    std::size_t offset = 0;
+    int type = 0;
+};
+std::optional<BlockLine> ParseBlockLine(const std::string& text) {
+    unsigned long long offset = 0;
+    int type = 0, end = 0;
+    if (text.rfind("  offset ", 0) != 0 || std::sscanf(text.c_str(), "  offset %llu: type %d%n", &offset, &type, &end) != 2)
+        return std::nullopt;
+    return BlockLine{static_cast<std::size_t>(offset), type};
 }
 
 // The "offset N: type T" block lines of info's output.
 std::vector<std::size_t> ListedOffsets(const std::string& out, bool with_terminator) {
     std::vector<std::size_t> offsets;
-    static const std::regex line(R"(^  offset ([0-9]+): type ([0-9]+))");
     for (const std::string& text : Lines(out)) {
-        std::smatch m;
-        if (!std::regex_search(text, m, line)) continue;
-        if (m[2] == "0" && !with_terminator) continue;
-        offsets.push_back(std::stoul(m[1]));
+        std::optional<BlockLine> line = ParseBlockLine(text);
+        if (!line || (line->type == 0 && !with_terminator)) continue;
+        offsets.push_back(line->offset);
     }
     return offsets;
 }
 
-// The sound a sound block's line counts ("N samples", "N stereo frames").
+// The sound a sound block's line counts (", N samples, ", ", N stereo
+// frames, "), on the lines of types 1, 2 and 9.
 std::uint64_t ListedSoundFrames(const std::string& out) {
     std::uint64_t frames = 0;
-    static const std::regex sound(R"(^  offset [0-9]+: type [129] .*, ([0-9]+) (samples|stereo frames), )");
     for (const std::string& text : Lines(out)) {
-        std::smatch m;
-        if (std::regex_search(text, m, sound)) frames += std::stoull(m[1]);
+        std::optional<BlockLine> line = ParseBlockLine(text);
+        if (!line || (line->type != 1 && line->type != 2 && line->type != 9)) continue;
+        for (const char* unit : {" samples, ", " stereo frames, "}) {
+            const std::size_t at = text.find(unit);
+            if (at == std::string::npos) continue;
+            const std::size_t digits = text.find_last_not_of("0123456789", at - 1);
+            if (digits == std::string::npos || digits + 1 == at || text.compare(digits - 1, 2, ", ") != 0) continue;
+            frames += std::stoull(text.substr(digits + 1, at - digits - 1));
+            break;
+        }
     }
     return frames;
 }
@@ -691,7 +713,11 @@ TEST_F(ToolTest, HelpAndUsage) {
         EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
     Result version = Tool("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("corvane-voc [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << version.out;
+    unsigned major = 0, minor = 0;
+    char end = 0;
+    EXPECT_TRUE(std::sscanf(version.out.c_str(), "corvane-voc %u.%u%c", &major, &minor, &end) == 3 &&
+                (end == '\n' || end == '.') && version.out.back() == '\n')
+        << version.out;
     for (const char* args : {"", "frobnicate x.voc", "wav only-one.voc", "wav a.voc b.wav --rate 12",
                              "wav a.voc b.wav --loops 0", "wav a.voc b.wav --rate", "info", "wav a.voc b.wav --format s8",
                              "info a.voc --format u8", "wav a.voc b.wav --bogus"}) {
@@ -766,10 +792,9 @@ TEST_F(ThirdPartyReaders, LibsndfileReadsTheSameSamplesAndRate) {
     if (!HaveTool("sndfile-info"))
         GTEST_SKIP() << "sndfile-programs is not installed (scripts/setup.sh test installs it)";
     std::string said = Output("sndfile-info '" + Path("out.wav") + "'");
-    EXPECT_TRUE(std::regex_search(said, std::regex(R"(Sample Rate : 44100\n)"))) << said;
-    EXPECT_TRUE(std::regex_search(said, std::regex(R"(Channels    : 2\n)"))) << said;
-    EXPECT_TRUE(std::regex_search(said, std::regex("Frames      : " + std::to_string(wav_.fact_frames) + "\n")))
-        << said;
+    EXPECT_NE(said.find("Sample Rate : 44100\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Channels    : 2\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Frames      : " + std::to_string(wav_.fact_frames) + "\n"), std::string::npos) << said;
     EXPECT_EQ(said.find("Error"), std::string::npos) << said;
     ExpectSameSamples(Raw("sndfile-convert -float32 -endian=little '" + Path("out.wav") + "' '" + Path("out.raw") + "'"),
                       wav_.samples, 0.0f);
