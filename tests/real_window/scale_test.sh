@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program at a screen scale (QT_SCALE_FACTOR) on a real X server
-# (Xvfb, no window manager), started with a voice file: the graph fills
+# (Xvfb) with a window manager (openbox), started with a voice file: the graph fills
 # the client area, its lines in black and white only (no greys from a
 # picture stretched to the screen), the drawn text at the
 # screen's pixels rather than the window's pixels repeated, every edge of
@@ -18,10 +18,11 @@ scale=${2:?}
 out_dir=${3:?}
 here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 
-tools=(xdotool import sox)
-pid_vars="program_pid sound_server_pid"
+tools=(xdotool import sox openbox xprop)
+pid_vars="program_pid wm_pid sound_server_pid"
 XVFB_SCREEN=2560x1600x24
 source "$here/program_session.sh"
+start_window_manager
 
 # A length in the window's pixels in the screen's, rounded down.
 px() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s }'; }
