@@ -22,15 +22,8 @@
 # Usage: screen_reader_actions_test.sh PROGRAM OUT_DIR
 set -euo pipefail
 here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
-# A private session bus for the accessibility bus to hang off.
-if [[ -z ${CORVANE_PRIVATE_BUS:-} ]]; then
-    for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
-        command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
-    done
-    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
-        { echo "FAIL: python3-pyatspi is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
-    CORVANE_PRIVATE_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
-fi
+source "$here/session_bus.sh"
+under_accessibility_bus "${BASH_SOURCE[0]}" "$@"
 program=$(realpath "${1:?usage: screen_reader_actions_test.sh PROGRAM OUT_DIR}")
 out_dir=${2:?}
 

@@ -169,21 +169,8 @@ _sound_session_pulseaudio() {
 # pulse server makes up when there is none.
 _sound_session_pipewire() {
     local dir=$1 run=$XDG_RUNTIME_DIR
-    cat >"$dir/bus.conf" <<BUS
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <!-- No service directories: nothing is started on a name's behalf. -->
-  <type>session</type>
-  <listen>unix:path=$run/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-BUS
+    source "$(dirname "${BASH_SOURCE[0]}")/session_bus.sh"
+    private_bus_conf "$dir/bus.conf" "$run/bus"
     cat >"$dir/pipewire.conf" <<'CONF'
 context.properties = {
     core.daemon = true

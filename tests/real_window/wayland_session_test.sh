@@ -11,14 +11,8 @@
 # Usage: wayland_session_test.sh PROGRAM SOUND_PROBE OUT_DIR
 set -euo pipefail
 here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
-if [[ -z ${CORVANE_PRIVATE_BUS:-} ]]; then
-    for tool in weston weston-screenshooter dbus-run-session /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
-        command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
-    done
-    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
-        { echo "FAIL: python3-pyatspi is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
-    CORVANE_PRIVATE_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
-fi
+source "$here/session_bus.sh"
+under_accessibility_bus "${BASH_SOURCE[0]}" "$@" -- weston weston-screenshooter
 program=$(realpath "${1:?usage: wayland_session_test.sh PROGRAM SOUND_PROBE OUT_DIR}")
 probe_tool=$(realpath "${2:?}")
 out_dir=${3:?}

@@ -41,20 +41,8 @@ fail() {
 # stands in for the session's (a screen reader's test brings its own).
 if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
     command -v dbus-daemon >/dev/null || { echo "FAIL: dbus-daemon is not installed (bash scripts/setup.sh test installs it)"; exit 1; }
-    cat >"$work/session_bus.conf" <<BUS
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$work/session_bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-BUS
+    source "$(dirname "${BASH_SOURCE[0]}")/session_bus.sh"
+    private_bus_conf "$work/session_bus.conf" "$work/session_bus"
     dbus-daemon --config-file="$work/session_bus.conf" --nofork --nopidfile >"$work/session_bus.log" 2>&1 &
     session_bus_pid=$!
     for _ in $(seq 100); do
