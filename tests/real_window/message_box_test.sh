@@ -50,16 +50,6 @@ take_shot() { import -window root "$shot"; }
 x_place() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'
 }
-# The X window of the open box titled TITLE, other than the main window.
-box_window() {
-    local id
-    for _ in $(seq 50); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" | grep -vx "${main_window:-none}" | head -1) || true
-        [[ -n $id ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    fail "no X window for the box $1"
-}
 # Waits until the screenshot shows the box's frame at the inventory's
 # place: black at its left and right edges.
 wait_drawn() {

@@ -55,15 +55,6 @@ wait_no_popup() {
 }
 # The x y width height of the message box, and its X window.
 box_place() { place_of "$inventory" '^messagebox "Corvane" '; }
-box_window() {
-    local box
-    for _ in $(seq 100); do
-        box=$(xdotool search --onlyvisible --name '^Corvane$' | grep -vx "$main_window" | head -1) || true
-        [[ -n $box ]] && { echo "$box"; return 0; }
-        sleep 0.1
-    done
-    fail "no X window for the message box"
-}
 # Waits until the message box stands at X Y; WHAT says why it should.
 wait_box_at() {
     local x y w h
@@ -80,7 +71,7 @@ open_box() {
     menu_pick '&Edit' u
     wait_for "$inventory" '^messagebox "Corvane" "This function is not yet available\." '
     read -r bx by bw bh < <(box_place)
-    box=$(box_window)
+    box=$(box_window Corvane)
     wait_active "$box" "the message box"
 }
 # Opens the box's system menu with a click on its box at the caption's

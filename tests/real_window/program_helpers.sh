@@ -84,3 +84,14 @@ start_program() {
     main_window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' | head -1) ||
         fail "no window titled Corvane appeared"
 }
+# The X window of the open box titled TITLE, other than the main window
+# ($main_window).
+box_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" | grep -vx "${main_window:-none}" | head -1) || true
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no X window for the box $1"
+}
